@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace mirevale::domain {
+
+// Provider keys as accounts write them: exact and case-sensitive.
+using Provider = std::string;
+
+inline constexpr const char* ProviderGitHub = "github";
+inline constexpr const char* ProviderGitLab = "gitlab";
+inline constexpr const char* ProviderBitbucket = "bitbucket";
+
+struct Account {
+    std::string ID;
+    std::string Provider;
+    std::string Username;
+    std::string URL;
+    std::string Token;
+
+    bool operator==(const Account&) const = default;
+};
+
+} // namespace mirevale::domain

@@ -1,0 +1,127 @@
+#include "git/BatchClient.hpp"
+
+#include "domain/Quote.hpp"
+#include "git/ClientError.hpp"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace mirevale::git {
+
+using domain::Account;
+using domain::Error;
+using domain::Expected;
+
+namespace {
+
+// Where workers hand their results to the collector, in order of arrival.
+template <class T> class ResultChannel {
+public:
+    void send(T value) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(value));
+        }
+        ready_.notify_one();
+    }
+
+    T receive() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty(); });
+        T value = std::move(queue_.front());
+        queue_.pop_front();
+        return value;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<T> queue_;
+};
+
+} // namespace
+
+BatchClient::BatchClient(ClientTable clients) : clients_(std::move(clients)) {}
+
+Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
+    const auto found = clients_.find(provider);
+    if (found == clients_.end() || !found->second)
+        return Error("unknown account provider " + domain::quote(provider));
+    return found->second.get();
+}
+
+template <class Item, class FetchStep>
+BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts,
+                                     std::string_view context, FetchStep step) const {
+    ResultChannel<Expected<std::vector<Item>>> channel;
+    const auto work = [this, &channel, &step, context](Account account) {
+        auto client = getClient(account.Provider);
+        if (!client) {
+            channel.send(ClientError(account, client.error()));
+            return;
+        }
+        auto items = step(**client, account);
+        if (!items)
+            channel.send(withContext(context, ClientError(account, items.error())));
+        else
+            channel.send(std::move(items));
+    };
+
+    std::vector<std::jthread> workers;
+    workers.reserve(accounts.size());
+    for (const Account& account : accounts) {
+        try {
+            workers.emplace_back(work, account);
+        } catch (const std::system_error&) {
+            // No thread to be had: this account's work runs here, which the
+            // channel allows since it never blocks a sender.
+            work(account);
+        }
+    }
+
+    BatchResult<Item> result;
+    std::vector<Error> errors;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        auto received = channel.receive();
+        if (!received) {
+            errors.push_back(received.error());
+            continue;
+        }
+        auto& items = received.value();
+        result.items.insert(result.items.end(), std::make_move_iterator(items.begin()),
+                            std::make_move_iterator(items.end()));
+    }
+    if (!errors.empty())
+        result.error = Error::joined(std::move(errors));
+    return result;
+}
+
+BatchResult<domain::Repository>
+BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {
+    return fetch<domain::Repository>(
+        accounts, "fetch repositories",
+        [](const Client& client, const Account& account) { return client.FetchRepositories(account); });
+}
+
+BatchResult<domain::MergeRequest>
+BatchClient::FetchMergeRequests(const std::vector<Account>& accounts) const {
+    return fetch<domain::MergeRequest>(accounts, "fetch merge requests",
+                                       [](const Client& client, const Account& account) {
+                                           return client.FetchMergeRequests(account);
+                                       });
+}
+
+Expected<Account> BatchClient::FetchAccount(const Account& account) const {
+    auto client = getClient(account.Provider);
+    if (!client)
+        return client.error();
+    auto confirmed = (*client)->FetchAccount(account);
+    if (!confirmed)
+        return withContext("fetch " + domain::quote(account.Provider) + " account",
+                           ClientError(account, confirmed.error()));
+    return confirmed;
+}
+
+} // namespace mirevale::git

@@ -1,0 +1,88 @@
+#include "mirevale/libmirevale.h"
+
+#include "NoDestructor.hpp"
+#include "account/Handler.hpp"
+#include "bridge/Response.hpp"
+#include "git/StandInClient.hpp"
+#include "mergerequests/Handler.hpp"
+#include "repositories/Handler.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace mirevale {
+namespace {
+
+// Everything the calls share, built once and only read afterwards.
+struct Library {
+    git::BatchClient batchClient{makeClientTable()};
+    repositories::Handler repositoriesHandler{batchClient};
+    mergerequests::Handler mergeRequestsHandler{batchClient};
+    account::Handler accountHandler{batchClient};
+
+    static git::BatchClient::ClientTable makeClientTable() {
+        git::BatchClient::ClientTable clients;
+        clients.emplace(domain::ProviderGitHub, std::make_shared<git::StandInClient>());
+        clients.emplace(domain::ProviderGitLab, std::make_shared<git::StandInClient>());
+        clients.emplace(domain::ProviderBitbucket, std::make_shared<git::StandInClient>());
+        return clients;
+    }
+};
+
+Library& library() {
+    // Built on first use; the language guarantees one construction even when
+    // several threads arrive at once, and every caller waits for it.
+    static NoDestructor<Library> instance;
+    return *instance;
+}
+
+char* copyToMalloc(const std::string& text) {
+    auto* block = static_cast<char*>(std::malloc(text.size() + 1));
+    if (block)
+        std::memcpy(block, text.c_str(), text.size() + 1);
+    return block;
+}
+
+// No exception may cross into C: whatever escapes becomes an error answer.
+template <class Handle> char* answer(const char* request, Handle handle) {
+    try {
+        const std::string copied = request ? std::string(request) : std::string();
+        return copyToMalloc(handle(library(), std::string_view(copied)));
+    } catch (const std::exception& failure) {
+        try {
+            return copyToMalloc(bridge::BuildErrorResponse(domain::Error(failure.what())));
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    static constexpr char fallback[] =
+        R"({"errors":[{"message":"internal error","code":0,"accountID":""}]})";
+    auto* block = static_cast<char*>(std::malloc(sizeof fallback));
+    if (block)
+        std::memcpy(block, fallback, sizeof fallback);
+    return block;
+}
+
+} // namespace
+} // namespace mirevale
+
+extern "C" char* getAccount(char* request) {
+    return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
+        return lib.accountHandler.Get(text);
+    });
+}
+
+extern "C" char* getRepositories(char* request) {
+    return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
+        return lib.repositoriesHandler.Get(text);
+    });
+}
+
+extern "C" char* getMergeRequests(char* request) {
+    return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
+        return lib.mergeRequestsHandler.Get(text);
+    });
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "bridge/ListHandler.hpp"
+
+namespace mirevale::mergerequests {
+
+class Handler : public bridge::ListHandler<domain::MergeRequest> {
+public:
+    explicit Handler(const git::BatchClient& client)
+        : ListHandler(client, &git::BatchClient::FetchMergeRequests, "mergeRequests",
+                      &bridge::writeMergeRequests) {}
+};
+
+} // namespace mirevale::mergerequests

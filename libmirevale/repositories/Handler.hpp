@@ -1,0 +1,14 @@
+#pragma once
+
+#include "bridge/ListHandler.hpp"
+
+namespace mirevale::repositories {
+
+class Handler : public bridge::ListHandler<domain::Repository> {
+public:
+    explicit Handler(const git::BatchClient& client)
+        : ListHandler(client, &git::BatchClient::FetchRepositories, "repositories",
+                      &bridge::writeRepositories) {}
+};
+
+} // namespace mirevale::repositories

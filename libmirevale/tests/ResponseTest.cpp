@@ -1,0 +1,56 @@
+#include "bridge/Response.hpp"
+#include "domain/Base64.hpp"
+#include "git/ClientError.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace mirevale;
+using domain::Error;
+
+namespace {
+
+TEST(Response, FindsCodeAndAccountThroughTheChain) {
+    domain::Account account{"ACC", "github", "", "", "secret"};
+    const Error cause = domain::wrapFront(domain::ErrInvalidURL(), "missing host");
+    const Error error = domain::withContext("fetch repositories", git::ClientError(account, cause));
+    const auto objects = bridge::BuildResponseErrors(error);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], (bridge::ResponseError{"fetch repositories: invalid url: missing host", 103, "ACC"}));
+}
+
+TEST(Response, GivesOneObjectPerJoinedMemberInOrder) {
+    const Error joined = Error::joined({
+        git::ClientError({.ID = "B"}, domain::ErrUnauthorized()),
+        git::ClientError({.ID = "A"}, Error("boom")),
+    });
+    const auto objects = bridge::BuildResponseErrors(joined);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0], (bridge::ResponseError{"unauthorized", 101, "B"}));
+    EXPECT_EQ(objects[1], (bridge::ResponseError{"boom", 0, "A"}));
+}
+
+TEST(Response, WritesTheErrorOnlyAnswer) {
+    EXPECT_EQ(bridge::BuildErrorResponse(Error("bad <request> & more")),
+              R"({"errors":[{"message":"bad \u003crequest\u003e \u0026 more","code":0,"accountID":""}]})");
+}
+
+TEST(Response, WritesItemsWithEveryKeyInOrder) {
+    bridge::JsonWriter writer;
+    bridge::writeMergeRequests(writer, {{"id1", "acc", "Fix & test", "https://h/x", "o/r", true},
+                                        {"id2", "acc", "", "", "", false}});
+    EXPECT_EQ(writer.take(),
+              R"([{"id":"id1","accountID":"acc","name":"Fix \u0026 test","url":"https://h/x","repositoryName":"o/r","isOwner":true},)"
+              R"({"id":"id2","accountID":"acc","name":"","url":"","repositoryName":"","isOwner":false}])");
+    bridge::writeRepositories(writer, {});
+    EXPECT_EQ(writer.take(), "null");
+}
+
+TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
+    EXPECT_EQ(domain::itemID("A", "B"), "QS1C");
+    EXPECT_EQ(domain::base64Encode(""), "");
+    EXPECT_EQ(domain::base64Encode("f"), "Zg==");
+    EXPECT_EQ(domain::base64Encode("fo"), "Zm8=");
+    EXPECT_EQ(domain::base64Encode("\xff\xfe\xfd"), "//79");
+}
+
+} // namespace

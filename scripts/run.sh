@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Mirevale and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREVALE_BUILD_TESTS=OFF
+cmake --build build -j "$(nproc)"
+if [ -x build/Mirevale/mirevale ]; then
+    exec build/Mirevale/mirevale "$@"
+fi
+echo "Built the provider library; the Mirevale application is not there yet."

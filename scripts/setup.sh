@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev
+    libcpp-httplib-dev python3 python3-graphql-core
+    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qtkeychain-qt6-dev libsystemd-dev
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-window
+    qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest
+    libxcb1-dev libxcb-keysyms1-dev
+    dbus dbus-x11 gnome-keyring xvfb xdotool xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
