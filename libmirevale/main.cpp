@@ -1,10 +1,9 @@
-#include "mirevale/libmirevale.h"
-
 #include "NoDestructor.hpp"
 #include "account/Handler.hpp"
 #include "bridge/Response.hpp"
 #include "git/StandInClient.hpp"
 #include "mergerequests/Handler.hpp"
+#include "mirevale/libmirevale.h"
 #include "repositories/Handler.hpp"
 
 #include <cstdlib>

@@ -11,7 +11,8 @@ namespace mirevale::account {
 // its provider confirms it, or with the one error that prevented it.
 class Handler {
 public:
-    explicit Handler(const git::BatchClient& client) : client(client) {}
+    explicit Handler(const git::BatchClient& client)
+        : client(client) {}
 
     std::string Get(std::string_view request) const;
 

@@ -34,7 +34,8 @@ domain::Error typeError(const Json& value, std::string_view field, std::string_v
 
 // Calls `member(key, value)` for each member of an object, in order; stops at
 // the first failure. Null is read as an empty object.
-template <class F> domain::Status readObject(const Json& value, std::string_view field, F&& member) {
+template <class F>
+domain::Status readObject(const Json& value, std::string_view field, F&& member) {
     if (value.is_null())
         return {};
     if (!value.is_object())
@@ -47,7 +48,8 @@ template <class F> domain::Status readObject(const Json& value, std::string_view
 
 // Calls `element(value)` for each element of an array, in order; stops at the
 // first failure. Null is read as an empty array.
-template <class F> domain::Status readArray(const Json& value, std::string_view field, F&& element) {
+template <class F>
+domain::Status readArray(const Json& value, std::string_view field, F&& element) {
     if (value.is_null())
         return {};
     if (!value.is_array())

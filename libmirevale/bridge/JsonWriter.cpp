@@ -23,7 +23,9 @@ void appendUnicodeEscape(std::string& out, unsigned value) {
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t plainStart = 0;
-    const auto flushPlain = [&](std::size_t upTo) { out.append(text.substr(plainStart, upTo - plainStart)); };
+    const auto flushPlain = [&](std::size_t upTo) {
+        out.append(text.substr(plainStart, upTo - plainStart));
+    };
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte >= 0x80) {
@@ -38,20 +40,32 @@ void appendJsonString(std::string& out, std::string_view text) {
             plainStart = at;
             continue;
         }
-        const bool special = byte < 0x20 || byte == '"' || byte == '\\' || byte == '<' ||
-                             byte == '>' || byte == '&';
+        const bool special =
+            byte < 0x20 || byte == '"' || byte == '\\' || byte == '<' || byte == '>' || byte == '&';
         if (!special) {
             ++at;
             continue;
         }
         flushPlain(at);
         switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: appendUnicodeEscape(out, byte); break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            appendUnicodeEscape(out, byte);
+            break;
         }
         ++at;
         plainStart = at;

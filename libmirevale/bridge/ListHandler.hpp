@@ -16,13 +16,16 @@ namespace mirevale::bridge {
 // error object per account that failed.
 template <class Item> class ListHandler {
 public:
-    using Fetch = git::BatchResult<Item> (git::BatchClient::*)(
-        const std::vector<domain::Account>&) const;
+    using Fetch =
+        git::BatchResult<Item> (git::BatchClient::*)(const std::vector<domain::Account>&) const;
     using WriteItems = void (*)(JsonWriter&, const std::vector<Item>&);
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
                 WriteItems writeItems)
-        : client(client), fetch_(fetch), dataKey_(dataKey), writeItems_(writeItems) {}
+        : client(client)
+        , fetch_(fetch)
+        , dataKey_(dataKey)
+        , writeItems_(writeItems) {}
 
     std::string Get(std::string_view request) const {
         auto accounts = parseRequest(request);

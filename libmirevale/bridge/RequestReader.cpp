@@ -39,9 +39,10 @@ template <class Visit> Status readTopLevel(std::string_view text, Visit&& visit)
 // array replaces the list, null empties a list and leaves an object as it was.
 Expected<Account> readAccountRequest(std::string_view text) {
     Account account;
-    const Status failure = readTopLevel(text, [&](std::string_view key, const Json& child) -> Status {
-        return keyMatches(key, "account") ? readAccount(child, "account", account) : Status{};
-    });
+    const Status failure =
+        readTopLevel(text, [&](std::string_view key, const Json& child) -> Status {
+            return keyMatches(key, "account") ? readAccount(child, "account", account) : Status{};
+        });
     if (failure)
         return *failure;
     return account;
@@ -49,15 +50,16 @@ Expected<Account> readAccountRequest(std::string_view text) {
 
 Expected<std::vector<Account>> readAccountListRequest(std::string_view text) {
     std::vector<Account> accounts;
-    const Status failure = readTopLevel(text, [&](std::string_view key, const Json& child) -> Status {
-        if (!keyMatches(key, "accounts"))
-            return {};
-        accounts.clear();
-        return readArray(child, "accounts", [&](const Json& element) -> Status {
-            accounts.emplace_back();
-            return readAccount(element, "accounts", accounts.back());
+    const Status failure =
+        readTopLevel(text, [&](std::string_view key, const Json& child) -> Status {
+            if (!keyMatches(key, "accounts"))
+                return {};
+            accounts.clear();
+            return readArray(child, "accounts", [&](const Json& element) -> Status {
+                accounts.emplace_back();
+                return readAccount(element, "accounts", accounts.back());
+            });
         });
-    });
     if (failure)
         return *failure;
     return accounts;

@@ -36,9 +36,12 @@ void writeErrors(JsonWriter& writer, const std::vector<ResponseError>& errors) {
     writer.beginArray();
     for (const auto& error : errors) {
         writer.beginObject()
-            .key("message").string(error.Message)
-            .key("code").integer(error.Code)
-            .key("accountID").string(error.AccountID)
+            .key("message")
+            .string(error.Message)
+            .key("code")
+            .integer(error.Code)
+            .key("accountID")
+            .string(error.AccountID)
             .endObject();
     }
     writer.endArray();
@@ -46,11 +49,16 @@ void writeErrors(JsonWriter& writer, const std::vector<ResponseError>& errors) {
 
 void writeAccount(JsonWriter& writer, const domain::Account& account) {
     writer.beginObject()
-        .key("id").string(account.ID)
-        .key("provider").string(account.Provider)
-        .key("username").string(account.Username)
-        .key("url").string(account.URL)
-        .key("token").string(account.Token)
+        .key("id")
+        .string(account.ID)
+        .key("provider")
+        .string(account.Provider)
+        .key("username")
+        .string(account.Username)
+        .key("url")
+        .string(account.URL)
+        .key("token")
+        .string(account.Token)
         .endObject();
 }
 
@@ -62,10 +70,14 @@ void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>
     writer.beginArray();
     for (const auto& item : items) {
         writer.beginObject()
-            .key("id").string(item.ID)
-            .key("accountID").string(item.AccountID)
-            .key("name").string(item.Name)
-            .key("url").string(item.URL)
+            .key("id")
+            .string(item.ID)
+            .key("accountID")
+            .string(item.AccountID)
+            .key("name")
+            .string(item.Name)
+            .key("url")
+            .string(item.URL)
             .endObject();
     }
     writer.endArray();
@@ -79,12 +91,18 @@ void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeReque
     writer.beginArray();
     for (const auto& item : items) {
         writer.beginObject()
-            .key("id").string(item.ID)
-            .key("accountID").string(item.AccountID)
-            .key("name").string(item.Name)
-            .key("url").string(item.URL)
-            .key("repositoryName").string(item.RepositoryName)
-            .key("isOwner").boolean(item.IsOwner)
+            .key("id")
+            .string(item.ID)
+            .key("accountID")
+            .string(item.AccountID)
+            .key("name")
+            .string(item.Name)
+            .key("url")
+            .string(item.URL)
+            .key("repositoryName")
+            .string(item.RepositoryName)
+            .key("isOwner")
+            .boolean(item.IsOwner)
             .endObject();
     }
     writer.endArray();

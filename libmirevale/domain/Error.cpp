@@ -4,7 +4,8 @@
 
 namespace mirevale::domain {
 
-Error::Error(std::string message) : node_(std::make_shared<const Node>(Node{std::move(message)})) {}
+Error::Error(std::string message)
+    : node_(std::make_shared<const Node>(Node{std::move(message)})) {}
 
 Error Error::coded(std::string message, int code) {
     return Error(std::make_shared<const Node>(Node{.message = std::move(message), .code = code}));
@@ -67,8 +68,14 @@ Error withContext(std::string_view context, const Error& cause) {
     return Error::wrapping(std::string(context) + ": " + cause.message(), cause);
 }
 
-Error ErrUnauthorized() { return Error::coded("unauthorized", CodeUnauthorized); }
-Error ErrUnexpectedResponse() { return Error::coded("unexpected response", CodeUnexpectedResponse); }
-Error ErrInvalidURL() { return Error::coded("invalid url", CodeInvalidURL); }
+Error ErrUnauthorized() {
+    return Error::coded("unauthorized", CodeUnauthorized);
+}
+Error ErrUnexpectedResponse() {
+    return Error::coded("unexpected response", CodeUnexpectedResponse);
+}
+Error ErrInvalidURL() {
+    return Error::coded("invalid url", CodeInvalidURL);
+}
 
 } // namespace mirevale::domain

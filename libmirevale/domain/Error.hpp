@@ -39,7 +39,8 @@ private:
         bool joined = false;
         std::vector<Error> causes;
     };
-    explicit Error(std::shared_ptr<const Node> node) : node_(std::move(node)) {}
+    explicit Error(std::shared_ptr<const Node> node)
+        : node_(std::move(node)) {}
     const Node* findFirst(bool (*match)(const Node&)) const;
 
     std::shared_ptr<const Node> node_;

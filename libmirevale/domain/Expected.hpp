@@ -11,8 +11,10 @@ namespace mirevale::domain {
 // A value or the error that prevented it.
 template <class T> class Expected {
 public:
-    Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Expected(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Expected(T value)
+        : state_(std::in_place_index<0>, std::move(value)) {}
+    Expected(Error error)
+        : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool hasValue() const { return state_.index() == 0; }
     explicit operator bool() const { return hasValue(); }

@@ -34,14 +34,29 @@ void appendEscapedRune(std::string& out, char32_t rune, std::string_view bytes) 
         return;
     }
     switch (rune) {
-    case U'\a': out += "\\a"; return;
-    case U'\b': out += "\\b"; return;
-    case U'\f': out += "\\f"; return;
-    case U'\n': out += "\\n"; return;
-    case U'\r': out += "\\r"; return;
-    case U'\t': out += "\\t"; return;
-    case U'\v': out += "\\v"; return;
-    default: break;
+    case U'\a':
+        out += "\\a";
+        return;
+    case U'\b':
+        out += "\\b";
+        return;
+    case U'\f':
+        out += "\\f";
+        return;
+    case U'\n':
+        out += "\\n";
+        return;
+    case U'\r':
+        out += "\\r";
+        return;
+    case U'\t':
+        out += "\\t";
+        return;
+    case U'\v':
+        out += "\\v";
+        return;
+    default:
+        break;
     }
     if (rune < U' ' || rune == 0x7F)
         appendHex(out, "\\x%02x", static_cast<unsigned>(rune));

@@ -6,7 +6,9 @@ namespace {
 
 constexpr DecodedRune invalid{U'\uFFFD', 1, false};
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool isContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
 
 } // namespace
 

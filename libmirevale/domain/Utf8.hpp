@@ -7,7 +7,7 @@
 namespace mirevale::domain {
 
 struct DecodedRune {
-    char32_t rune;   // U+FFFD when invalid
+    char32_t rune;    // U+FFFD when invalid
     std::size_t size; // bytes consumed; 1 for an invalid byte
     bool valid;
 };

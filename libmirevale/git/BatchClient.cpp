@@ -43,7 +43,8 @@ private:
 
 } // namespace
 
-BatchClient::BatchClient(ClientTable clients) : clients_(std::move(clients)) {}
+BatchClient::BatchClient(ClientTable clients)
+    : clients_(std::move(clients)) {}
 
 Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
     const auto found = clients_.find(provider);
@@ -53,8 +54,8 @@ Expected<const Client*> BatchClient::getClient(std::string_view provider) const 
 }
 
 template <class Item, class FetchStep>
-BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts,
-                                     std::string_view context, FetchStep step) const {
+BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
+                                     FetchStep step) const {
     ResultChannel<Expected<std::vector<Item>>> channel;
     const auto work = [this, &channel, &step, context](Account account) {
         auto client = getClient(account.Provider);
@@ -100,9 +101,10 @@ BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts,
 
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {
-    return fetch<domain::Repository>(
-        accounts, "fetch repositories",
-        [](const Client& client, const Account& account) { return client.FetchRepositories(account); });
+    return fetch<domain::Repository>(accounts, "fetch repositories",
+                                     [](const Client& client, const Account& account) {
+                                         return client.FetchRepositories(account);
+                                     });
 }
 
 BatchResult<domain::MergeRequest>

@@ -3,8 +3,8 @@
 #include "domain/Error.hpp"
 
 #include <chrono>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 using namespace mirevale;
@@ -79,7 +79,8 @@ TEST(BatchClient, KeepsTheItemsOfTheAccountsThatWorked) {
 }
 
 TEST(BatchClient, ItemsOfOneAccountStayTogetherInArrivalOrder) {
-    const auto result = makeClient().FetchRepositories({account("SLOW", "slow"), account("FAST", "f")});
+    const auto result =
+        makeClient().FetchRepositories({account("SLOW", "slow"), account("FAST", "f")});
     ASSERT_EQ(result.items.size(), 4u);
     EXPECT_EQ(result.items[0].ID, "r1-FAST");
     EXPECT_EQ(result.items[1].ID, "r2-FAST");
@@ -114,8 +115,10 @@ TEST(BatchClient, EveryAccountFailingGivesOneMemberEach) {
     std::map<std::string, std::pair<std::string, int>> byAccount;
     for (const Error& member : result.error->causes())
         byAccount[member.accountID()] = {member.message(), member.code()};
-    EXPECT_EQ(byAccount["A"], std::make_pair(std::string("fetch merge requests: unauthorized"), 101));
-    EXPECT_EQ(byAccount["B"], std::make_pair(std::string(R"(unknown account provider "GitHub")"), 0));
+    EXPECT_EQ(byAccount["A"],
+              std::make_pair(std::string("fetch merge requests: unauthorized"), 101));
+    EXPECT_EQ(byAccount["B"],
+              std::make_pair(std::string(R"(unknown account provider "GitHub")"), 0));
     EXPECT_EQ(byAccount["C"], std::make_pair(std::string("fetch merge requests: c"), 0));
 }
 

@@ -32,18 +32,24 @@ std::string account(const std::string& id, const std::string& provider) {
 }
 
 TEST(CInterface, EmptyListsAnswerExactly) {
-    EXPECT_EQ(call(getRepositories, R"({"accounts":[]})"), R"({"errors":null,"data":{"repositories":null}})");
-    EXPECT_EQ(call(getMergeRequests, R"({"accounts":null})"), R"({"errors":null,"data":{"mergeRequests":null}})");
+    EXPECT_EQ(call(getRepositories, R"({"accounts":[]})"),
+              R"({"errors":null,"data":{"repositories":null}})");
+    EXPECT_EQ(call(getMergeRequests, R"({"accounts":null})"),
+              R"({"errors":null,"data":{"mergeRequests":null}})");
     EXPECT_EQ(call(getRepositories, "{}"), R"({"errors":null,"data":{"repositories":null}})");
 }
 
 TEST(CInterface, UnreadableRequestsGiveTheErrorOnlyAnswer) {
     for (Call function : {getAccount, getRepositories, getMergeRequests}) {
-        EXPECT_EQ(call(function, ""),
-                  R"({"errors":[{"message":"json: unexpected end of input","code":0,"accountID":""}]})");
-        const std::string wrongType = call(function, R"({"accounts":[{"id":1,"token":"s3cret"}],"account":{"id":1,"token":"s3cret"}})");
+        EXPECT_EQ(
+            call(function, ""),
+            R"({"errors":[{"message":"json: unexpected end of input","code":0,"accountID":""}]})");
+        const std::string wrongType =
+            call(function,
+                 R"({"accounts":[{"id":1,"token":"s3cret"}],"account":{"id":1,"token":"s3cret"}})");
         EXPECT_EQ(wrongType.find("s3cret"), std::string::npos) << wrongType;
-        EXPECT_EQ(wrongType.rfind(R"({"errors":[{"message":"json: cannot read number)", 0), 0u) << wrongType;
+        EXPECT_EQ(wrongType.rfind(R"({"errors":[{"message":"json: cannot read number)", 0), 0u)
+            << wrongType;
         EXPECT_EQ(wrongType.find("\"data\""), std::string::npos);
     }
 }
@@ -51,23 +57,32 @@ TEST(CInterface, UnreadableRequestsGiveTheErrorOnlyAnswer) {
 TEST(CInterface, NullRequestReadsAsEmptyText) {
     char* answer = getRepositories(nullptr);
     ASSERT_NE(answer, nullptr);
-    EXPECT_STREQ(answer, R"({"errors":[{"message":"json: unexpected end of input","code":0,"accountID":""}]})");
+    EXPECT_STREQ(
+        answer,
+        R"({"errors":[{"message":"json: unexpected end of input","code":0,"accountID":""}]})");
     std::free(answer);
 }
 
 TEST(CInterface, UnknownProviderInAccountCheck) {
-    EXPECT_EQ(call(getAccount, R"({"account":)" + account("A1", "gitea") + "}"),
-              R"({"errors":[{"message":"unknown account provider \"gitea\"","code":0,"accountID":""}]})");
+    EXPECT_EQ(
+        call(getAccount, R"({"account":)" + account("A1", "gitea") + "}"),
+        R"({"errors":[{"message":"unknown account provider \"gitea\"","code":0,"accountID":""}]})");
 }
 
 TEST(CInterface, UnknownProvidersInListCallsFailPerAccount) {
-    EXPECT_EQ(call(getRepositories, R"({"accounts":[)" + account("A1", "GitHub") + "]}"),
-              R"({"errors":[{"message":"unknown account provider \"GitHub\"","code":0,"accountID":"A1"}],)"
-              R"("data":{"repositories":null}})");
+    EXPECT_EQ(
+        call(getRepositories, R"({"accounts":[)" + account("A1", "GitHub") + "]}"),
+        R"({"errors":[{"message":"unknown account provider \"GitHub\"","code":0,"accountID":"A1"}],)"
+        R"("data":{"repositories":null}})");
     const std::string both = call(getMergeRequests, R"({"accounts":[)" + account("A1", "x") + "," +
                                                         account("A2", "y\\n") + "]}");
-    EXPECT_NE(both.find(R"("message":"unknown account provider \"x\"","code":0,"accountID":"A1")"), std::string::npos) << both;
-    EXPECT_NE(both.find(R"("message":"unknown account provider \"y\\n\"","code":0,"accountID":"A2")"), std::string::npos) << both;
+    EXPECT_NE(both.find(R"("message":"unknown account provider \"x\"","code":0,"accountID":"A1")"),
+              std::string::npos)
+        << both;
+    EXPECT_NE(
+        both.find(R"("message":"unknown account provider \"y\\n\"","code":0,"accountID":"A2")"),
+        std::string::npos)
+        << both;
     EXPECT_NE(both.find(R"("data":{"mergeRequests":null})"), std::string::npos);
 }
 
@@ -91,12 +106,12 @@ TEST(CInterface, OverlappingCallsEachGetACompleteAnswer) {
             for (int i = 0; i < callsEach; ++i) {
                 const std::string id = "T" + std::to_string(t) + "-" + std::to_string(i);
                 const bool repositories = (t + i) % 2 == 0;
-                const std::string answer =
-                    call(repositories ? getRepositories : getMergeRequests,
-                         R"({"accounts":[)" + account(id, "none") + "]}");
+                const std::string answer = call(repositories ? getRepositories : getMergeRequests,
+                                                R"({"accounts":[)" + account(id, "none") + "]}");
                 const std::string expected =
                     R"({"errors":[{"message":"unknown account provider \"none\"","code":0,"accountID":")" +
-                    id + R"("}],"data":{")" + (repositories ? "repositories" : "mergeRequests") + R"(":null}})";
+                    id + R"("}],"data":{")" + (repositories ? "repositories" : "mergeRequests") +
+                    R"(":null}})";
                 wrong[t] += answer != expected;
             }
         });

@@ -28,11 +28,11 @@ TEST_P(StringEscaping, WritesTheExactText) {
 INSTANTIATE_TEST_SUITE_P(
     Writer, StringEscaping,
     testing::Values(
-        EscapeCase{"plain", "abc", R"("abc")"},
-        EscapeCase{"empty", "", R"("")"},
+        EscapeCase{"plain", "abc", R"("abc")"}, EscapeCase{"empty", "", R"("")"},
         EscapeCase{"quoteAndBackslash", "a\"b\\c", R"("a\"b\\c")"},
         EscapeCase{"newlineReturnTab", "a\nb\rc\td", R"("a\nb\rc\td")"},
-        EscapeCase{"otherControls", std::string("\x01\x08\x0c\x1f", 4), R"("\u0001\u0008\u000c\u001f")"},
+        EscapeCase{"otherControls", std::string("\x01\x08\x0c\x1f", 4),
+                   R"("\u0001\u0008\u000c\u001f")"},
         EscapeCase{"nul", std::string("a\0b", 3), R"("a\u0000b")"},
         EscapeCase{"htmlCharacters", "<a href>&amp;", R"("\u003ca href\u003e\u0026amp;")"},
         EscapeCase{"lineAndParagraphSeparators", "a\u2028b\u2029c", R"("a\u2028b\u2029c")"},
@@ -49,10 +49,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Writer, WritesCompactObjectsInTheOrderGiven) {
     JsonWriter writer;
     writer.beginObject()
-        .key("z").integer(-12)
-        .key("a").boolean(true)
-        .key("list").beginArray().string("x").null().boolean(false).endArray()
-        .key("empty").beginObject().endObject()
+        .key("z")
+        .integer(-12)
+        .key("a")
+        .boolean(true)
+        .key("list")
+        .beginArray()
+        .string("x")
+        .null()
+        .boolean(false)
+        .endArray()
+        .key("empty")
+        .beginObject()
+        .endObject()
         .endObject();
     EXPECT_EQ(writer.take(), R"({"z":-12,"a":true,"list":["x",null,false],"empty":{}})");
 }

@@ -16,8 +16,8 @@ TEST(Quote, WritesEveryKindOfCharacterByTheRule) {
         {"\xff", R"("\xff")"},
         {"\xe2\x82", R"("\xe2\x82")"},
         {"Grüße ☃ 😀", "\"Grüße ☃ 😀\""},
-        {"\u00a0", R"("\u00a0")"},   // no-break space is not the plain space
-        {"\u200b", R"("\u200b")"},   // format character
+        {"\u00a0", R"("\u00a0")"},         // no-break space is not the plain space
+        {"\u200b", R"("\u200b")"},         // format character
         {"\U000e0001", R"("\U000e0001")"}, // language tag, above U+FFFF
         {"<html>", R"("<html>")"},
     };

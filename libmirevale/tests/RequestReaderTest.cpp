@@ -27,28 +27,35 @@ const Account full{"A1", "github", "me", "https://api.github.com", "t0ken"};
 INSTANTIATE_TEST_SUITE_P(
     Reader, ReadableListRequest,
     testing::Values(
-        ListCase{"listedKeys",
-                 R"({"accounts":[{"id":"A1","provider":"github","username":"me","url":"https://api.github.com","token":"t0ken"}]})",
-                 {full}},
-        ListCase{"keysInCapitals",
-                 R"({"ACCOUNTS":[{"ID":"A1","PROVIDER":"github","UserName":"me","Url":"https://api.github.com","TOKEN":"t0ken"}]})",
-                 {full}},
+        ListCase{
+            "listedKeys",
+            R"({"accounts":[{"id":"A1","provider":"github","username":"me","url":"https://api.github.com","token":"t0ken"}]})",
+            {full}},
+        ListCase{
+            "keysInCapitals",
+            R"({"ACCOUNTS":[{"ID":"A1","PROVIDER":"github","UserName":"me","Url":"https://api.github.com","TOKEN":"t0ken"}]})",
+            {full}},
         ListCase{"whiteSpaceAround", " \n\t{\"accounts\":[]}\r\n ", {}},
-        ListCase{"unknownKeysIgnored", R"({"x":[1,{"y":2}],"accounts":[{"id":"A1","extra":{"z":true}}]})",
+        ListCase{"unknownKeysIgnored",
+                 R"({"x":[1,{"y":2}],"accounts":[{"id":"A1","extra":{"z":true}}]})",
                  {Account{"A1", "", "", "", ""}}},
-        ListCase{"laterDuplicateWins", R"({"accounts":[{"id":"first","ID":"second"}]})",
+        ListCase{"laterDuplicateWins",
+                 R"({"accounts":[{"id":"first","ID":"second"}]})",
                  {Account{"second", "", "", "", ""}}},
-        ListCase{"duplicateListReplaces", R"({"accounts":[{"id":"a"},{"id":"b"}],"Accounts":[{"id":"c"}]})",
+        ListCase{"duplicateListReplaces",
+                 R"({"accounts":[{"id":"a"},{"id":"b"}],"Accounts":[{"id":"c"}]})",
                  {Account{"c", "", "", "", ""}}},
         ListCase{"nullListIsEmpty", R"({"accounts":null})", {}},
-        ListCase{"missingListIsEmpty", R"({})", {}},
-        ListCase{"topLevelNullIsEmpty", "null", {}},
+        ListCase{"missingListIsEmpty", R"({})", {}}, ListCase{"topLevelNullIsEmpty", "null", {}},
         ListCase{"nullMemberIsEmptyAccount", R"({"accounts":[null]})", {Account{}}},
-        ListCase{"nullFieldIsEmpty", R"({"accounts":[{"id":null,"token":"t"}]})",
+        ListCase{"nullFieldIsEmpty",
+                 R"({"accounts":[{"id":null,"token":"t"}]})",
                  {Account{"", "", "", "", "t"}}},
-        ListCase{"escapesDecoded", R"({"accounts":[{"id":"a\u0041\n\/"}]})",
+        ListCase{"escapesDecoded",
+                 R"({"accounts":[{"id":"a\u0041\n\/"}]})",
                  {Account{"aA\n/", "", "", "", ""}}},
-        ListCase{"invalidUtf8BecomesReplacement", "{\"accounts\":[{\"id\":\"a\xff\"}]}",
+        ListCase{"invalidUtf8BecomesReplacement",
+                 "{\"accounts\":[{\"id\":\"a\xff\"}]}",
                  {Account{"a\xEF\xBF\xBD", "", "", "", ""}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -105,7 +112,8 @@ TEST(Reader, ReadsAMissingOrNullAccountAsEmpty) {
 TEST(Reader, RefusesAnAccountOfTheWrongKind) {
     auto account = readAccountRequest(R"({"account":[]})");
     ASSERT_FALSE(account);
-    EXPECT_EQ(account.error().message(), R"(json: cannot read array into field "account" of type object)");
+    EXPECT_EQ(account.error().message(),
+              R"(json: cannot read array into field "account" of type object)");
 }
 
 } // namespace

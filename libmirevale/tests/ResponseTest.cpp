@@ -1,4 +1,5 @@
 #include "bridge/Response.hpp"
+
 #include "domain/Base64.hpp"
 #include "git/ClientError.hpp"
 
@@ -15,7 +16,8 @@ TEST(Response, FindsCodeAndAccountThroughTheChain) {
     const Error error = domain::withContext("fetch repositories", git::ClientError(account, cause));
     const auto objects = bridge::BuildResponseErrors(error);
     ASSERT_EQ(objects.size(), 1u);
-    EXPECT_EQ(objects[0], (bridge::ResponseError{"fetch repositories: invalid url: missing host", 103, "ACC"}));
+    EXPECT_EQ(objects[0],
+              (bridge::ResponseError{"fetch repositories: invalid url: missing host", 103, "ACC"}));
 }
 
 TEST(Response, GivesOneObjectPerJoinedMemberInOrder) {
@@ -30,17 +32,19 @@ TEST(Response, GivesOneObjectPerJoinedMemberInOrder) {
 }
 
 TEST(Response, WritesTheErrorOnlyAnswer) {
-    EXPECT_EQ(bridge::BuildErrorResponse(Error("bad <request> & more")),
-              R"({"errors":[{"message":"bad \u003crequest\u003e \u0026 more","code":0,"accountID":""}]})");
+    EXPECT_EQ(
+        bridge::BuildErrorResponse(Error("bad <request> & more")),
+        R"({"errors":[{"message":"bad \u003crequest\u003e \u0026 more","code":0,"accountID":""}]})");
 }
 
 TEST(Response, WritesItemsWithEveryKeyInOrder) {
     bridge::JsonWriter writer;
     bridge::writeMergeRequests(writer, {{"id1", "acc", "Fix & test", "https://h/x", "o/r", true},
                                         {"id2", "acc", "", "", "", false}});
-    EXPECT_EQ(writer.take(),
-              R"([{"id":"id1","accountID":"acc","name":"Fix \u0026 test","url":"https://h/x","repositoryName":"o/r","isOwner":true},)"
-              R"({"id":"id2","accountID":"acc","name":"","url":"","repositoryName":"","isOwner":false}])");
+    EXPECT_EQ(
+        writer.take(),
+        R"([{"id":"id1","accountID":"acc","name":"Fix \u0026 test","url":"https://h/x","repositoryName":"o/r","isOwner":true},)"
+        R"({"id":"id2","accountID":"acc","name":"","url":"","repositoryName":"","isOwner":false}])");
     bridge::writeRepositories(writer, {});
     EXPECT_EQ(writer.take(), "null");
 }
