@@ -68,6 +68,15 @@ Error withContext(std::string_view context, const Error& cause) {
     return Error::wrapping(std::string(context) + ": " + cause.message(), cause);
 }
 
+Error redact(const Error& error, std::string_view secret) {
+    if (secret.empty() || error.message().find(secret) == std::string::npos)
+        return error;
+    std::string text = error.message();
+    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return Error::wrapping(std::move(text), error);
+}
+
 Error ErrUnauthorized() {
     return Error::coded("unauthorized", CodeUnauthorized);
 }

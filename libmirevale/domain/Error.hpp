@@ -51,6 +51,10 @@ Error wrapFront(const Error& cause, std::string_view rest);
 // "<context>: %w" style: the context, ": " and the cause's text.
 Error withContext(std::string_view context, const Error& cause);
 
+// The error with every occurrence of `secret` in its text written "***"; code
+// and account stay reachable through the original.
+Error redact(const Error& error, std::string_view secret);
+
 inline constexpr int CodeUnauthorized = 101;
 inline constexpr int CodeUnexpectedResponse = 102;
 inline constexpr int CodeInvalidURL = 103;

@@ -32,4 +32,7 @@ struct BaseURL {
     std::string toString() const;
 };
 
+// `url` with the password of its user information, if any, written "***".
+std::string withoutPassword(std::string_view url);
+
 } // namespace mirevale::git

@@ -1,36 +1,166 @@
 #include "git/GraphQLClient.hpp"
 
+#include "bridge/JsonWriter.hpp"
+#include "git/BaseURL.hpp"
+
 namespace mirevale::git {
 
-std::string buildGraphQLPayload(std::string_view, const std::optional<Variables>&) {
-    return {};
+using bridge::Json;
+using domain::Error;
+using domain::Expected;
+using domain::Status;
+
+namespace {
+
+// A listing that goes on longer than this is taken to be a provider looping.
+constexpr int MaxPages = 1000;
+
+// The error entries are read for their kinds even though only the first
+// message is used: an entry of the wrong shape makes the whole answer unreadable.
+Status readErrorEntry(const Json& entry, std::string& message) {
+    return bridge::readObject(
+        entry, "errors", [&](std::string_view key, const Json& value) -> Status {
+            if (bridge::keyMatches(key, "message"))
+                return bridge::readString(value, "message", message);
+            if (bridge::keyMatches(key, "type")) {
+                std::string type;
+                return bridge::readString(value, "type", type);
+            }
+            if (bridge::keyMatches(key, "path"))
+                return bridge::readArray(value, "path", [](const Json& element) {
+                    std::string segment;
+                    return bridge::readString(element, "path", segment);
+                });
+            if (bridge::keyMatches(key, "locations"))
+                return bridge::readArray(value, "locations", [](const Json& location) {
+                    return bridge::readObject(
+                        location, "locations",
+                        [](std::string_view name, const Json& number) -> Status {
+                            std::int64_t ignored = 0;
+                            if (bridge::keyMatches(name, "line"))
+                                return bridge::readInt(number, "line", ignored);
+                            if (bridge::keyMatches(name, "column"))
+                                return bridge::readInt(number, "column", ignored);
+                            return {};
+                        });
+                });
+            return {};
+        });
 }
 
-domain::Status parseGraphQLBody(std::string_view,
-                                const std::function<domain::Status(const bridge::Json&)>&) {
-    return domain::Error("graphql reader not built");
+} // namespace
+
+std::string buildGraphQLPayload(std::string_view query, const std::optional<Variables>& variables) {
+    bridge::JsonWriter writer;
+    writer.beginObject().key("query").string(query).key("variables");
+    if (!variables) {
+        writer.null();
+    } else {
+        writer.beginObject();
+        for (const auto& [name, value] : *variables) {
+            writer.key(name);
+            if (value)
+                writer.string(*value);
+            else
+                writer.null();
+        }
+        writer.endObject();
+    }
+    writer.endObject();
+    return writer.take();
+}
+
+Status parseGraphQLBody(std::string_view body,
+                        const std::function<Status(const Json& data)>& readData) {
+    auto document = bridge::readJson(body, bridge::JsonInput::FirstValue);
+    if (!document)
+        return document.error();
+    std::optional<std::string> firstMessage;
+    const Json null;
+    const Json* data = nullptr;
+    const Status failure = bridge::readObject(
+        *document, "answer", [&](std::string_view key, const Json& value) -> Status {
+            if (bridge::keyMatches(key, "data")) {
+                data = &value;
+                return {};
+            }
+            if (!bridge::keyMatches(key, "errors"))
+                return {};
+            firstMessage.reset();
+            return bridge::readArray(value, "errors", [&](const Json& entry) -> Status {
+                std::string message;
+                auto entryFailure = readErrorEntry(entry, message);
+                if (!firstMessage)
+                    firstMessage = std::move(message);
+                return entryFailure;
+            });
+        });
+    if (failure)
+        return failure;
+    if (auto dataFailure = readData(data ? *data : null))
+        return dataFailure;
+    if (firstMessage)
+        return Error(std::move(*firstMessage));
+    return {};
 }
 
 GraphQLClient::GraphQLClient(std::shared_ptr<const HttpClient> client)
     : client_(std::move(client)) {}
 
-domain::Expected<std::string> GraphQLClient::getURL(const domain::Account&) const {
-    return domain::Error("not built");
+Expected<std::string> GraphQLClient::getURL(const domain::Account& account) const {
+    auto base = BaseURL::parse(account.URL);
+    if (!base)
+        return base.error();
+    return base->joined("graphql").toString();
 }
 
-domain::Expected<HttpRequest> GraphQLClient::newRequest(const domain::Account&, std::string_view,
-                                                        const std::optional<Variables>&) const {
-    return domain::Error("not built");
+Expected<HttpRequest> GraphQLClient::newRequest(const domain::Account& account,
+                                                std::string_view query,
+                                                const std::optional<Variables>& variables) const {
+    auto url = getURL(account);
+    if (!url)
+        return url.error();
+    return HttpRequest{.method = "POST",
+                       .url = std::move(*url),
+                       .headers = {{"Content-Type", "application/json"},
+                                   {"Accept", "application/json; charset=utf-8"},
+                                   {"Authorization", "Bearer " + account.Token}},
+                       .body = buildGraphQLPayload(query, variables)};
 }
 
-domain::Status GraphQLClient::doRequest(const HttpRequest& request,
-                                        const HandleFunc& handle) const {
+Status GraphQLClient::doRequest(const HttpRequest& request, const HandleFunc& handle) const {
     return git::doRequest(*client_, request, handle);
 }
 
-domain::Status GraphQLClient::doPaginatedRequests(const domain::Account&, std::string_view,
-                                                  const HandleFn&) const {
-    return domain::Error("not built");
+Status GraphQLClient::doPaginatedRequests(const domain::Account& account, std::string_view query,
+                                          const HandleFn& handlePage) const {
+    std::optional<std::string> endCursor;
+    bool hasNextPage = true;
+    for (int page = 0; hasNextPage; ++page) {
+        if (page == MaxPages)
+            return Error("listing stopped after " + std::to_string(MaxPages) + " pages");
+        auto request = newRequest(account, query, Variables{{"afterCursor", endCursor}});
+        if (!request)
+            return request.error();
+        auto failure = doRequest(*request, [&](Expected<HttpResponse> answer) -> Status {
+            if (!answer)
+                return answer.error();
+            auto pageInfo = handlePage(*answer);
+            if (!pageInfo)
+                return pageInfo.error();
+            // A next page must start somewhere new, or the listing would
+            // ask for the same page for ever.
+            if (pageInfo->hasNextPage && (!pageInfo->endCursor || pageInfo->endCursor == endCursor))
+                return Error(
+                    "listing stopped: the provider reported a next page without a new cursor");
+            hasNextPage = pageInfo->hasNextPage;
+            endCursor = std::move(pageInfo->endCursor);
+            return {};
+        });
+        if (failure)
+            return failure;
+    }
+    return {};
 }
 
 } // namespace mirevale::git
