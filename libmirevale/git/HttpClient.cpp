@@ -1,12 +1,258 @@
 #include "git/HttpClient.hpp"
 
+#include "NoDestructor.hpp"
+#include "domain/Quote.hpp"
+#include "git/Transport.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <curl/curl.h>
+#include <exception>
+#include <utility>
+
+#ifndef MIREVALE_VERSION
+#define MIREVALE_VERSION "0"
+#endif
+
 namespace mirevale::git {
+namespace {
+
+// The first request and 9 redirects; a tenth redirect fails the exchange.
+constexpr long MaxRedirects = 9;
+
+const std::string& userAgent() {
+    static NoDestructor<std::string> agent(std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
+                                           curl_version_info(CURLVERSION_NOW)->version);
+    return *agent;
+}
+
+bool isTokenChar(unsigned char c) {
+    return std::isalnum(c) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isToken(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return isTokenChar(static_cast<unsigned char>(c));
+    });
+}
+
+// A control character would end the header line early or smuggle in another.
+bool isFieldValue(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+    });
+}
+
+bool hasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+// "Get", "Post": how the method is named in a failure's text.
+std::string operationName(std::string_view method) {
+    std::string name(method);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        name[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+    }
+    return name;
+}
+
+domain::Error failure(const HttpRequest& request, std::string_view description) {
+    return domain::Error(operationName(request.method) + " " +
+                         domain::quote(redactURL(request.url)) + ": " + std::string(description));
+}
+
+struct Received {
+    CURL* easy = nullptr;
+    std::string body;
+    bool tooLarge = false;
+    bool cutShort = false;
+};
+
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& received = *static_cast<Received*>(context);
+    const std::size_t length = size * count;
+    long status = 0;
+    curl_easy_getinfo(received.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status == 200) {
+        if (length > HttpClient::MaxBody - received.body.size()) {
+            received.tooLarge = true;
+            return 0;
+        }
+        received.body.append(data, length);
+        return length;
+    }
+    // Only the start of a failure's body is quoted, so stop reading there.
+    const std::size_t room = HttpClient::MaxFailureBody - received.body.size();
+    received.body.append(data, std::min(room, length));
+    if (length > room) {
+        received.cutShort = true;
+        return 0;
+    }
+    return length;
+}
+
+domain::Expected<HttpResponse> perform(const HttpRequest& request,
+                                       std::chrono::milliseconds timeout,
+                                       const ProxySettings& proxies,
+                                       const std::vector<std::string>& connectTo) {
+    if (!isToken(request.method))
+        return domain::Error("http: invalid method");
+    if (hasControl(request.url))
+        return failure(request, "http: the address holds control characters");
+    HeaderList headers;
+    const auto addHeader = [&headers](const std::string& line) {
+        curl_slist* extended = curl_slist_append(headers.get(), line.c_str());
+        if (!extended)
+            return false;
+        (void)headers.release();
+        headers.reset(extended);
+        return true;
+    };
+    // curl would add "Expect: 100-continue" before a large body and wait for it.
+    if (!addHeader("Expect:"))
+        return failure(request, "http: out of memory");
+    for (const auto& [name, value] : request.headers) {
+        if (!isToken(name))
+            return failure(request, "http: invalid header field name");
+        // Never echo the value: it is often a token.
+        if (!isFieldValue(value))
+            return failure(request, "http: invalid header field value for " + domain::quote(name));
+        // curl reads "Name:" as "remove the header"; "Name;" sends it empty.
+        if (!addHeader(value.empty() ? name + ";" : name + ": " + value))
+            return failure(request, "http: out of memory");
+    }
+    HeaderList connectList;
+    for (const auto& entry : connectTo) {
+        curl_slist* extended = curl_slist_append(connectList.get(), entry.c_str());
+        if (!extended)
+            return failure(request, "http: out of memory");
+        (void)connectList.release();
+        connectList.reset(extended);
+    }
+
+    Transport& transport = Transport::shared();
+    EasyHandle easy = transport.newTransfer();
+    if (!easy)
+        return failure(request, "http: out of memory");
+    CURL* handle = easy.get();
+    char errorText[CURL_ERROR_SIZE] = {};
+    Received received{.easy = handle};
+    const std::string proxy(proxies.proxyFor(request.url));
+    const std::string directHosts = proxies.directHosts();
+
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    // A typed or redirected address must not open file:// or any other scheme.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+    // curl's default: a POST answered by 301, 302 or 303 goes on as a GET
+    // without body; 307 and 308 repeat it.
+    curl_easy_setopt(handle, CURLOPT_POSTREDIR, 0L);
+    // The credentials go to the first host only.
+    curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent().c_str());
+    curl_easy_setopt(
+        handle, CURLOPT_TIMEOUT_MS,
+        static_cast<long>(std::max<long long>(0, static_cast<long long>(timeout.count()))));
+    // Always set, even when empty: otherwise curl reads the environment itself,
+    // "ALL_PROXY" included.
+    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, directHosts.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    if (connectList)
+        curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectList.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+
+    if (request.method == "GET") {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    } else {
+        // A plain POST, not a custom method, so that curl's redirect rules apply.
+        if (request.method != "POST")
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    }
+
+    CURLcode code = transport.perform(handle);
+    if (received.tooLarge)
+        return failure(request, "http: answer body larger than 32 MiB");
+    if (code == CURLE_WRITE_ERROR && received.cutShort)
+        code = CURLE_OK;
+    if (code != CURLE_OK)
+        return failure(request, errorText[0] ? errorText : curl_easy_strerror(code));
+
+    HttpResponse response;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    long redirects = 0;
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_COUNT, &redirects);
+    char* effective = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+    // curl writes addresses in its own normal form; keep the caller's text
+    // when nothing redirected.
+    response.url = redactURL(redirects > 0 && effective ? effective : request.url);
+    response.body = std::move(received.body);
+    return response;
+}
+
+} // namespace
 
 HttpClient::HttpClient(std::chrono::milliseconds timeout)
-    : timeout_(timeout) {}
+    : HttpClient(timeout, ProxySettings::environment()) {}
 
-domain::Expected<HttpResponse> HttpClient::send(const HttpRequest&) const {
-    return domain::Error("http transport not built");
+HttpClient::HttpClient(std::chrono::milliseconds timeout, ProxySettings proxies,
+                       std::vector<std::string> connectTo)
+    : timeout_(timeout)
+    , proxies_(std::move(proxies))
+    , connectTo_(std::move(connectTo)) {
+    // Sets up the shared transport now, at start-up, before calls arrive.
+    try {
+        (void)Transport::shared();
+    } catch (const std::exception&) {
+        // Tried again by the first request, which reports the failure.
+    }
+}
+
+domain::Expected<HttpResponse> HttpClient::send(const HttpRequest& request) const {
+    try {
+        return perform(request, timeout_, proxies_, connectTo_);
+    } catch (const std::exception& problem) {
+        return failure(request, problem.what());
+    }
+}
+
+std::string redactURL(std::string_view url) {
+    std::size_t authority = url.find("://");
+    if (authority != std::string_view::npos)
+        authority += 3;
+    else if (url.substr(0, 2) == "//")
+        authority = 2;
+    else
+        return std::string(url);
+    std::size_t end = url.find_first_of("/?#", authority);
+    if (end == std::string_view::npos)
+        end = url.size();
+    const std::size_t at = url.substr(0, end).rfind('@');
+    if (at == std::string_view::npos || at < authority)
+        return std::string(url);
+    const std::size_t colon = url.find(':', authority);
+    if (colon == std::string_view::npos || colon > at)
+        return std::string(url);
+    return std::string(url.substr(0, colon + 1)) + "***" + std::string(url.substr(at));
 }
 
 } // namespace mirevale::git

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "domain/Expected.hpp"
+#include "git/ProxySettings.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,8 +21,8 @@ struct HttpRequest {
 
 struct HttpResponse {
     long status = 0;
-    std::string url;  // the address that gave this answer, after any redirects
-    std::string body; // decoded (decompressed) body
+    std::string url;  // the address that gave this answer, after any redirects; password masked
+    std::string body; // decoded (decompressed) body; see the limits below
 };
 
 // One provider's HTTP client: its own time-out over each whole exchange, on the
@@ -27,7 +30,17 @@ struct HttpResponse {
 // across pages, calls and providers. Safe to use from several threads at once.
 class HttpClient {
 public:
+    // A status-200 body larger than this fails the exchange (code 0).
+    static constexpr std::size_t MaxBody = 32 * 1024 * 1024;
+    // Of any other status's body only this much is kept; reading stops there.
+    static constexpr std::size_t MaxFailureBody = 64 * 1024;
+
+    // Proxies from the process environment.
     explicit HttpClient(std::chrono::milliseconds timeout);
+    // `connectTo` sends requests for a host to another address, in curl's
+    // "host:port:address:port" form: for tests that must not resolve names.
+    HttpClient(std::chrono::milliseconds timeout, ProxySettings proxies,
+               std::vector<std::string> connectTo = {});
 
     std::chrono::milliseconds timeout() const { return timeout_; }
 
@@ -38,6 +51,11 @@ public:
 
 private:
     std::chrono::milliseconds timeout_;
+    ProxySettings proxies_;
+    std::vector<std::string> connectTo_;
 };
+
+// The address with the password of its user information written "***".
+std::string redactURL(std::string_view url);
 
 } // namespace mirevale::git

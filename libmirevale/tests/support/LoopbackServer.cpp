@@ -15,6 +15,19 @@ LoopbackServer::LoopbackServer() {
     server_.Post(".*", route);
     server_.Put(".*", route);
     server_.Delete(".*", route);
+    // A proxy's tunnel request has no route of its own.
+    server_.set_pre_routing_handler(
+        [this](const httplib::Request& request, httplib::Response& response) {
+            if (request.method != "CONNECT")
+                return httplib::Server::HandlerResponse::Unhandled;
+            serve(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    // Connection counts must not change because the server gave up on one.
+    server_.set_keep_alive_max_count(1000);
+    // Clients keep connections open; a shorter idle wait lets the server stop
+    // soon after a test without cutting off requests sent back to back.
+    server_.set_keep_alive_timeout(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
