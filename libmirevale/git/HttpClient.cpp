@@ -2,6 +2,7 @@
 
 #include "NoDestructor.hpp"
 #include "domain/Quote.hpp"
+#include "git/BaseURL.hpp"
 #include "git/Transport.hpp"
 
 #include <algorithm>
@@ -64,7 +65,8 @@ std::string operationName(std::string_view method) {
 
 domain::Error failure(const HttpRequest& request, std::string_view description) {
     return domain::Error(operationName(request.method) + " " +
-                         domain::quote(redactURL(request.url)) + ": " + std::string(description));
+                         domain::quote(withoutPassword(request.url)) + ": " +
+                         std::string(description));
 }
 
 struct Received {
@@ -204,7 +206,7 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
     // curl writes addresses in its own normal form; keep the caller's text
     // when nothing redirected.
-    response.url = redactURL(redirects > 0 && effective ? effective : request.url);
+    response.url = withoutPassword(redirects > 0 && effective ? effective : request.url);
     response.body = std::move(received.body);
     return response;
 }
@@ -233,26 +235,6 @@ domain::Expected<HttpResponse> HttpClient::send(const HttpRequest& request) cons
     } catch (const std::exception& problem) {
         return failure(request, problem.what());
     }
-}
-
-std::string redactURL(std::string_view url) {
-    std::size_t authority = url.find("://");
-    if (authority != std::string_view::npos)
-        authority += 3;
-    else if (url.substr(0, 2) == "//")
-        authority = 2;
-    else
-        return std::string(url);
-    std::size_t end = url.find_first_of("/?#", authority);
-    if (end == std::string_view::npos)
-        end = url.size();
-    const std::size_t at = url.substr(0, end).rfind('@');
-    if (at == std::string_view::npos || at < authority)
-        return std::string(url);
-    const std::size_t colon = url.find(':', authority);
-    if (colon == std::string_view::npos || colon > at)
-        return std::string(url);
-    return std::string(url.substr(0, colon + 1)) + "***" + std::string(url.substr(at));
 }
 
 } // namespace mirevale::git

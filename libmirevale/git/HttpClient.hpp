@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,8 +53,5 @@ private:
     ProxySettings proxies_;
     std::vector<std::string> connectTo_;
 };
-
-// The address with the password of its user information written "***".
-std::string redactURL(std::string_view url);
 
 } // namespace mirevale::git

@@ -390,14 +390,6 @@ TEST(HttpClientTest, MasksThePasswordInTheAnswerAddress) {
     EXPECT_EQ(header(server.requests().at(0), "authorization"), "Basic bWU6cGE1NQ==");
 }
 
-TEST(HttpClientTest, RedactURL) {
-    EXPECT_EQ(git::redactURL("https://u:p@h/x@y"), "https://u:***@h/x@y");
-    EXPECT_EQ(git::redactURL("https://u@h/"), "https://u@h/");
-    EXPECT_EQ(git::redactURL("//u:p:q@h"), "//u:***@h");
-    EXPECT_EQ(git::redactURL("https://h:443/a:b@c"), "https://h:443/a:b@c");
-    EXPECT_EQ(git::redactURL("not a url"), "not a url");
-}
-
 TEST(HttpClientTest, ConsecutiveRequestsAndCallsReuseOneConnection) {
     LoopbackServer server;
     server.handle([](const auto& request, auto& response) {
