@@ -1,0 +1,12 @@
+#include "BundleIdentifier.hpp"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mirevale"));
+    QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));
+    // A tray application: closing a window never ends it; the menu's Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return QApplication::exec();
+}
