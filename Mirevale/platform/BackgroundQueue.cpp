@@ -14,9 +14,10 @@ BackgroundQueue::BackgroundQueue(int maxThreads)
 }
 
 BackgroundQueue::~BackgroundQueue() {
+    // The context lives on the timer thread, so it is deleted there, as that thread ends.
+    timerContext_.release()->deleteLater();
     timerThread_.quit();
     timerThread_.wait();
-    timerContext_.reset();
     pool_.waitForDone();
 }
 
