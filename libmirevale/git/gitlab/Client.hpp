@@ -1,0 +1,48 @@
+#pragma once
+
+#include "git/Client.hpp"
+#include "git/GraphQLClient.hpp"
+#include "git/gitlab/Responses.hpp"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace mirevale::git::gitlab {
+
+// GitLab through its GraphQL API: the current user, the projects the user is a
+// member of, and the open merge requests the user authored, is assigned to or
+// is asked to review.
+class Client final : public git::Client {
+public:
+    explicit Client(std::shared_ptr<const HttpClient> client);
+
+    domain::Expected<domain::Account> FetchAccount(domain::Account account) const override;
+    domain::Expected<std::vector<domain::MergeRequest>>
+    FetchMergeRequests(domain::Account account) const override;
+    domain::Expected<std::vector<domain::Repository>>
+    FetchRepositories(domain::Account account) const override;
+
+private:
+    GraphQLClient graphql_;
+};
+
+// Decodes a status-200 answer: GraphQL errors first, then "data" into `out`.
+template <class Answer> domain::Status parseAnswer(const HttpResponse& response, Answer& out) {
+    return parseGraphQLBody(response.body,
+                            [&](const bridge::Json& data) { return readData(data, out); });
+}
+
+// The authored merge requests, then the assigned and the review-requested ones
+// that the user did not author. Only the authored list removes duplicates, so
+// a merge request both assigned to the user and awaiting their review is
+// listed twice.
+std::vector<domain::MergeRequest>
+mapMergeRequests(const domain::Account& account,
+                 const MergeRequestsResponse::CurrentUser& currentUser);
+
+domain::MergeRequest mapMergeRequest(const domain::Account& account,
+                                     const MergeRequestPayload& node,
+                                     std::string_view currentUserID);
+
+} // namespace mirevale::git::gitlab

@@ -1,0 +1,71 @@
+#include "domain/Base64.hpp"
+#include "git/gitlab/Client.hpp"
+#include "git/gitlab/Queries.hpp"
+
+#include <optional>
+#include <unordered_set>
+
+namespace mirevale::git::gitlab {
+
+domain::Expected<std::vector<domain::MergeRequest>>
+Client::FetchMergeRequests(domain::Account account) const {
+    auto request = graphql_.newRequest(account, MergeRequestsQuery, std::nullopt);
+    if (!request)
+        return request.error();
+    std::vector<domain::MergeRequest> mergeRequests;
+    const domain::Status failure =
+        graphql_.doRequest(*request, [&](domain::Expected<HttpResponse> answer) -> domain::Status {
+            if (!answer)
+                return answer.error();
+            MergeRequestsResponse body;
+            if (auto readFailure = parseAnswer(*answer, body))
+                return readFailure;
+            if (!body.currentUser)
+                return domain::ErrUnauthorized();
+            mergeRequests = mapMergeRequests(account, *body.currentUser);
+            return {};
+        });
+    if (failure)
+        return *failure;
+    return mergeRequests;
+}
+
+std::vector<domain::MergeRequest>
+mapMergeRequests(const domain::Account& account,
+                 const MergeRequestsResponse::CurrentUser& currentUser) {
+    const auto& authored = currentUser.authoredMergeRequests.nodes;
+    const auto& assigned = currentUser.assignedMergeRequests.nodes;
+    const auto& reviewRequested = currentUser.reviewRequestedMergeRequests.nodes;
+
+    std::vector<domain::MergeRequest> result;
+    result.reserve(authored.size() + assigned.size() + reviewRequested.size());
+
+    std::unordered_set<std::string_view> authoredIDs;
+    authoredIDs.reserve(authored.size());
+    for (const auto& node : authored) {
+        authoredIDs.insert(node.id);
+        result.push_back(mapMergeRequest(account, node, currentUser.id));
+    }
+    // Only the user's own merge requests are left out here; one that is both
+    // assigned and awaiting review stays in both lists.
+    for (const auto* others : {&assigned, &reviewRequested})
+        for (const auto& node : *others)
+            if (!authoredIDs.contains(node.id))
+                result.push_back(mapMergeRequest(account, node, currentUser.id));
+    return result;
+}
+
+domain::MergeRequest mapMergeRequest(const domain::Account& account,
+                                     const MergeRequestPayload& node,
+                                     std::string_view currentUserID) {
+    return {
+        .ID = domain::itemID(account.ID, node.id),
+        .AccountID = account.ID,
+        .Name = node.title,
+        .URL = node.webUrl,
+        .RepositoryName = node.project.nameWithNamespace,
+        .IsOwner = node.author.id == currentUserID,
+    };
+}
+
+} // namespace mirevale::git::gitlab
