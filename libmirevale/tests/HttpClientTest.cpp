@@ -162,7 +162,8 @@ TEST(HttpClientTest, FailsOnAnEndlessAnswer) {
             return true;
         });
     });
-    const auto answer = directClient().send(get(server.baseURL() + "/huge"));
+    // A generous time-out: a loaded machine must reach the size limit first.
+    const auto answer = directClient(120s).send(get(server.baseURL() + "/huge"));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().code(), 0);
     EXPECT_EQ(answer.error().message(),
