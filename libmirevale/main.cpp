@@ -2,6 +2,7 @@
 #include "account/Handler.hpp"
 #include "bridge/Response.hpp"
 #include "git/StandInClient.hpp"
+#include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
 #include "mergerequests/Handler.hpp"
 #include "mirevale/libmirevale.h"
@@ -26,7 +27,9 @@ struct Library {
 
     static git::BatchClient::ClientTable makeClientTable() {
         git::BatchClient::ClientTable clients;
-        clients.emplace(domain::ProviderGitHub, std::make_shared<git::StandInClient>());
+        clients.emplace(domain::ProviderGitHub,
+                        std::make_shared<git::github::Client>(
+                            std::make_shared<git::HttpClient>(std::chrono::seconds(10))));
         clients.emplace(domain::ProviderGitLab,
                         std::make_shared<git::gitlab::Client>(
                             std::make_shared<git::HttpClient>(std::chrono::seconds(10))));

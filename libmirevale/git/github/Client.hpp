@@ -1,0 +1,36 @@
+#pragma once
+
+#include "git/Client.hpp"
+#include "git/GraphQLClient.hpp"
+#include "git/HttpClient.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace mirevale::git::github {
+
+// GitHub through its GraphQL API: whom the token belongs to, the repositories
+// the user can reach and the user's open pull requests. Holds nothing but the
+// HTTP client it shares with every account.
+class Client final : public git::Client {
+public:
+    explicit Client(std::shared_ptr<const HttpClient> client);
+
+    domain::Expected<domain::Account> FetchAccount(domain::Account account) const override;
+    domain::Expected<std::vector<domain::MergeRequest>>
+    FetchMergeRequests(domain::Account account) const override;
+    domain::Expected<std::vector<domain::Repository>>
+    FetchRepositories(domain::Account account) const override;
+
+private:
+    GraphQLClient graphql_;
+};
+
+// "totalCount" is only GitHub's hint of a listing's size. The room reserved
+// from it is never negative and never more than this, so a wrong or hostile
+// count neither fails a listing nor takes memory for items that never come.
+inline constexpr std::size_t MaxReservedItems = 10000;
+std::size_t reservedRoom(std::int64_t totalCount);
+
+} // namespace mirevale::git::github
