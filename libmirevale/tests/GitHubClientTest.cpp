@@ -85,11 +85,11 @@ Json repositoryNodes(int first, int count) {
     return nodes;
 }
 
-// Headers that the transport or the test server add on their own; everything
-// else must be one of the three the client sets.
-const std::set<std::string> transportHeaders = {
-    "host",   "user-agent",  "accept-encoding", "content-length", "connection", "keep-alive",
-    "expect", "remote_addr", "remote_port",     "local_addr",     "local_port"};
+// Headers that the transport adds, and the peer addresses that the test server
+// files among them; everything else must be one of the three the client sets.
+const std::set<std::string> transportHeaders = {"host",           "user-agent",  "accept-encoding",
+                                                "content-length", "remote_addr", "remote_port",
+                                                "local_addr",     "local_port"};
 
 void expectGraphQLRequest(const LoopbackServer::Recorded& request, const std::string& path,
                           const std::string& token) {
@@ -403,6 +403,23 @@ TEST_P(GitHubListing, AnswerOfTheWrongShapeFailsWithoutItems) {
         0u)
         << error;
     EXPECT_TRUE(parsed.at("data").at(listing.dataKey).is_null());
+}
+
+TEST(GitHubAddress, HostlessBaseAddressFailsBeforeSending) {
+    LoopbackServer server;
+    const std::string answer = call(
+        getAccount,
+        Json{{"account", account("A1", "127.0.0.1:" + std::to_string(server.port()), "tok-123")}}
+            .dump());
+    const Json parsed = Json::parse(answer);
+    ASSERT_EQ(parsed.at("errors").size(), 1u) << answer;
+    EXPECT_EQ(parsed.at("errors")[0].at("code"), 103) << answer;
+    EXPECT_EQ(parsed.at("errors")[0].at("message").get<std::string>().rfind(
+                  R"(fetch "github" account: invalid url)", 0),
+              0u)
+        << answer;
+    EXPECT_EQ(answer.find("tok-123"), std::string::npos);
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(GitHubItemID, IsTheBase64OfAccountAndNode) {
