@@ -4,11 +4,13 @@
 Usage: graphql_documents_check.py SCHEMA PROGRAM [ARGS...]
 
 PROGRAM prints one JSON object that maps a name to each document. Every
-document must parse and validate against SCHEMA. Works with graphql-core 3
+document must parse and validate against SCHEMA. Exits 77 (skipped) when the
+schema file is not there. Works with graphql-core 3
 and with the older graphql-core 2 that Debian 12 ships.
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -48,7 +50,7 @@ def downgrade_sdl(sdl):
             end = _block_string_end(sdl, position + 3)
             raw = sdl[position + 3 : end].replace('\\"""', '"""')
             position = end + 3
-            if last in ":=[":
+            if last and last in ":=[":
                 out.append(json.dumps(raw))
                 last = '"'
             continue
@@ -58,7 +60,7 @@ def downgrade_sdl(sdl):
                 end += 2 if sdl[end] == "\\" else 1
             token = sdl[position : end + 1]
             position = end + 1
-            if last in ":=[":
+            if last and last in ":=[":
                 out.append(token)
                 last = '"'
             continue
@@ -102,6 +104,9 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
+    if not os.path.isfile(argv[1]):
+        print(f"no schema at {argv[1]}", file=sys.stderr)
+        return 77
     schema = load_schema(argv[1])
     # A wrong field must be caught, or passing proves nothing.
     if not problems(schema, "query { __typename noSuchFieldAnywhere }"):

@@ -1,5 +1,5 @@
 // Prints the GraphQL documents of the GitLab client as one JSON object, name to
-// text, for the schema check in validate_gitlab_queries.py.
+// text, for the check that validates them against GitLab's published schema.
 #include "git/gitlab/Queries.hpp"
 
 #include <iostream>
