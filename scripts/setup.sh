@@ -10,7 +10,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-window
     qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest
     libxcb1-dev libxcb-keysyms1-dev
-    dbus dbus-x11 gnome-keyring xvfb xdotool xauth
+    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth
 )
 
 missing=()
