@@ -49,6 +49,7 @@ if [ "${1:-}" = "--on-private-bus" ]; then
 fi
 
 check=$(realpath "$1")
+self=$(realpath "$0")
 for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
@@ -72,4 +73,4 @@ chmod 700 "$TEST_TMP/runtime"
 env -i PATH="$PATH" LANG=C.UTF-8 TEST_TMP="$TEST_TMP" \
     HOME="$TEST_TMP/home" XDG_CONFIG_HOME="$TEST_TMP/config" XDG_DATA_HOME="$TEST_TMP/data" \
     XDG_CACHE_HOME="$TEST_TMP/cache" XDG_RUNTIME_DIR="$TEST_TMP/runtime" \
-    dbus-run-session -- sh "$0" --on-private-bus "$check"
+    dbus-run-session -- sh "$self" --on-private-bus "$check"
