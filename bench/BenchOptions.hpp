@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ProviderModel.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirevale::bench {
+
+struct BenchOptions {
+    int latencyMs = 20;
+    int pageSize = 100;
+    int serverThreads = 4;
+    std::vector<std::pair<int, int>> scenarios{
+        {1, 1}, {10, 5}, {50, 10}, {200, 3}}; // accounts, pages
+    std::vector<Operation> operations{Operation::Repositories, Operation::MergeRequests};
+    std::vector<Provider> providers{Provider::GitHub, Provider::GitLab, Provider::Bitbucket};
+    bool help = false;
+
+    // The options, or the reason they cannot be read.
+    static std::pair<std::optional<BenchOptions>, std::string> parse(int argc, char** argv);
+    static std::string usage(const char* program);
+};
+
+} // namespace mirevale::bench

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ProviderModel.hpp"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace mirevale::bench {
+
+struct ScenarioSettings {
+    int accounts = 1;
+    int pages = 1;
+    int pageSize = 100;
+    std::chrono::microseconds latency{20000};
+    Operation operation = Operation::Repositories;
+    std::vector<Provider> providers; // given to the accounts in rotation
+    int serverThreads = 4;
+};
+
+// What one call of the library cost.
+struct CallFigures {
+    double wallMs = 0;
+    double cpuMs = 0;                // user and system time of the library's process
+    unsigned long long accepted = 0; // connections the server accepted meanwhile
+    unsigned long long requests = 0;
+    long items = 0;
+    bool complete = false; // no error in the answer and every expected item there
+};
+
+// Plain data: it travels from the scenario's process to the driver through a pipe.
+struct ScenarioFigures {
+    CallFigures calls[2];
+    long expectedItems = 0;
+    int longestChain = 0;
+    double floorMs = 0;
+    long peakRssKiB = 0;
+    char problem[240] = {};
+};
+
+// Runs one scenario in the calling process, which must not have called the
+// library yet: forks the provider server first, then calls the library twice in
+// a row with the same accounts.
+ScenarioFigures runScenario(const ScenarioSettings& settings);
+
+} // namespace mirevale::bench

@@ -1,0 +1,145 @@
+// The fan-out benchmark: prints one table of figures; never a test.
+#include "BenchOptions.hpp"
+#include "Scenario.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mirevale::bench;
+
+namespace {
+
+int threadsOf(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
+    return 0;
+}
+
+// Runs the scenario in a child process, so that each starts with a library
+// that has no connection yet, and samples the child's threads from outside
+// meanwhile, which costs the child nothing.
+bool runInChild(const ScenarioSettings& settings, ScenarioFigures& figures, int& peakThreads) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        close(channel[0]);
+        const ScenarioFigures measured = runScenario(settings);
+        const bool sent = write(channel[1], &measured, sizeof measured) == sizeof measured;
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    peakThreads = 0;
+    auto* bytes = reinterpret_cast<char*>(&figures);
+    std::size_t got = 0;
+    for (;;) {
+        pollfd ready{.fd = channel[0], .events = POLLIN};
+        const int polled = poll(&ready, 1, 1);
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled <= 0) {
+            peakThreads = std::max(peakThreads, threadsOf(child));
+            continue;
+        }
+        const ssize_t n = read(channel[0], bytes + got, sizeof figures - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+        if (got == sizeof figures)
+            break;
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == sizeof figures;
+}
+
+double perThousand(double cpuMs, long items) {
+    return items > 0 ? cpuMs * 1000.0 / static_cast<double>(items) : 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto [parsed, problem] = BenchOptions::parse(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "%s\n%s", problem.c_str(), BenchOptions::usage(argv[0]).c_str());
+        return 2;
+    }
+    const BenchOptions& options = *parsed;
+    if (options.help) {
+        std::printf("%s", BenchOptions::usage(argv[0]).c_str());
+        return 0;
+    }
+
+    std::string providers;
+    for (const auto provider : options.providers)
+        providers += (providers.empty() ? "" : ",") + std::string(providerKey(provider));
+    std::printf("latency %d ms, page size %d, providers %s in rotation, %d server threads\n\n",
+                options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads);
+    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s | %6s %6s | %5s %5s | %7s | %8s %8s | %7s\n",
+                "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "ratio1", "ratio2",
+                "conn1", "conn2", "threads", "cpu1", "cpu2", "RSS");
+    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s | %6s %6s | %5s %5s | %7s | %8s %8s | %7s\n", "",
+                "", "", "", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k", "ms/1k", "MiB");
+
+    std::vector<std::string> notes;
+    for (const auto& [accounts, pages] : options.scenarios) {
+        for (const auto operation : options.operations) {
+            const ScenarioSettings settings{
+                .accounts = accounts,
+                .pages = pages,
+                .pageSize = options.pageSize,
+                .latency = std::chrono::milliseconds(options.latencyMs),
+                .operation = operation,
+                .providers = options.providers,
+                .serverThreads = options.serverThreads,
+            };
+            const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
+            const char* name =
+                operation == Operation::Repositories ? "repositories" : "merge-requests";
+            ScenarioFigures figures;
+            int threads = 0;
+            if (!runInChild(settings, figures, threads)) {
+                std::printf("%-8s %-14s the scenario's process failed\n", label.c_str(), name);
+                continue;
+            }
+            const auto& first = figures.calls[0];
+            const auto& second = figures.calls[1];
+            const auto ratio = [&](double wall) {
+                return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
+            };
+            std::printf("%-8s %-14s %7ld %6llu | %8.1f %8.1f %8.1f | %6.3f %6.3f | %5llu %5llu | "
+                        "%7d | %8.3f %8.3f | %7.1f%s\n",
+                        label.c_str(), name, second.items, first.requests, first.wallMs,
+                        second.wallMs, figures.floorMs, ratio(first.wallMs), ratio(second.wallMs),
+                        first.accepted, second.accepted, threads,
+                        perThousand(first.cpuMs, first.items),
+                        perThousand(second.cpuMs, second.items),
+                        static_cast<double>(figures.peakRssKiB) / 1024.0,
+                        first.complete && second.complete ? "" : "  *");
+            std::fflush(stdout);
+            if (figures.problem[0] != '\0')
+                notes.push_back(label + " " + name + ": " + figures.problem);
+        }
+    }
+    if (!notes.empty()) {
+        std::printf("\n* incomplete answers:\n");
+        for (const auto& line : notes)
+            std::printf("  %s\n", line.c_str());
+    }
+    return notes.empty() ? 0 : 1;
+}
