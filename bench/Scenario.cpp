@@ -92,6 +92,8 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
                                int portWriter) {
     // The server must not outlive the scenario.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Names for profilers: the library's threads inherit the scenario's name.
+    prctl(PR_SET_NAME, "bench-server");
     try {
         ProviderServer server(ProviderModel(settings.pages, settings.pageSize), settings.latency,
                               counters);
@@ -110,6 +112,7 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
 
 ScenarioFigures runScenario(const ScenarioSettings& settings) {
     ScenarioFigures figures;
+    prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 
     const ProviderModel model(settings.pages, settings.pageSize);

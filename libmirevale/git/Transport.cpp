@@ -48,8 +48,7 @@ Transport::Transport() {
     share_ = curl_share_init();
     if (!multi_ || !share_)
         throw std::runtime_error("http: the transport could not be set up");
-    // Idle connections stay for later calls, also after a burst of parallel ones.
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, static_cast<long>(poolSize_));
     curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lockShare);
     curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlockShare);
     // Connections and DNS answers are already shared by the multi handle;
@@ -89,6 +88,14 @@ void Transport::startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>
             continue;
         }
         active.push_back(std::move(pending));
+    }
+    // curl closes a connection whenever its cache, busy ones included, holds
+    // more than the limit; a burst of more transfers than that would close
+    // connections under later pages and leave the next call to open them
+    // again. So the pool grows to the most transfers ever run at once.
+    if (active.size() > poolSize_) {
+        poolSize_ = active.size();
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(poolSize_));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "NoDestructor.hpp"
 
+#include <cstddef>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,11 @@ private:
     void run();
     void startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>& active);
 
+    // Idle connections kept for later calls; never less than this floor.
+    static constexpr std::size_t MinPoolSize = 64;
+
     CURLM* multi_ = nullptr;
+    std::size_t poolSize_ = MinPoolSize; // touched by the transport's thread only
     CURLSH* share_ = nullptr;
     std::mutex mutex_;
     std::vector<std::shared_ptr<Pending>> incoming_;

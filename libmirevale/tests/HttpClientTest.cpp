@@ -4,10 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -436,6 +438,44 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
         thread.join();
     EXPECT_EQ(correct.load(), 64);
     EXPECT_EQ(server.requests().size(), 64u);
+}
+
+TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
+    // More transfers at once than the pool's smallest size.
+    constexpr int Parallel = 96;
+    LoopbackServer server(Parallel + 8);
+    // Every request waits until the whole burst has arrived, so that all are
+    // in flight at once and each needs a connection of its own.
+    std::mutex mutex;
+    std::condition_variable allArrived;
+    int arrivals = 0;
+    server.handle([&](const auto&, auto& response) {
+        std::unique_lock lock(mutex);
+        const int needed = (arrivals / Parallel + 1) * Parallel;
+        ++arrivals;
+        allArrived.notify_all();
+        allArrived.wait_for(lock, 10s, [&] { return arrivals >= needed; });
+        response.set_content("ok", "text/plain");
+    });
+    const auto client = directClient();
+    const auto burst = [&] {
+        std::atomic<int> correct{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Parallel; ++t)
+            threads.emplace_back([&] {
+                const auto answer = client.send(get(server.baseURL() + "/burst"));
+                if (answer && answer->status == 200)
+                    ++correct;
+            });
+        for (auto& thread : threads)
+            thread.join();
+        return correct.load();
+    };
+
+    ASSERT_EQ(burst(), Parallel);
+    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
+    ASSERT_EQ(burst(), Parallel);
+    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
 }
 
 // --- Proxies ---

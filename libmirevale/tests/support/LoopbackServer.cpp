@@ -5,9 +5,9 @@
 
 namespace mirevale::testing {
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer(std::size_t workers) {
     // Kept-alive connections each hold a worker, so allow many at once.
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     const auto route = [this](const httplib::Request& request, httplib::Response& response) {
         serve(request, response);
     };

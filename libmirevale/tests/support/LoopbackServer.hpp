@@ -25,7 +25,8 @@ public:
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    LoopbackServer();
+    // Each kept-alive connection holds one of the server's workers.
+    explicit LoopbackServer(std::size_t workers = 64);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
