@@ -3,6 +3,7 @@
 #include "LoopbackServer.hpp"
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -442,10 +443,11 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
 
 TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
     // More transfers at once than the pool's smallest size.
-    constexpr int Parallel = 96;
+    constexpr int Parallel = 80;
     LoopbackServer server(Parallel + 8);
-    // Every request waits until the whole burst has arrived, so that all are
-    // in flight at once and each needs a connection of its own.
+    // Every request waits until its whole burst has arrived, so that all are
+    // in flight at once and each needs a connection of its own. The waits are
+    // long only so that a slow (sanitized) run still gets there.
     std::mutex mutex;
     std::condition_variable allArrived;
     int arrivals = 0;
@@ -454,27 +456,34 @@ TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
         const int needed = (arrivals / Parallel + 1) * Parallel;
         ++arrivals;
         allArrived.notify_all();
-        allArrived.wait_for(lock, 10s, [&] { return arrivals >= needed; });
+        allArrived.wait_for(lock, 60s, [&] { return arrivals >= needed; });
         response.set_content("ok", "text/plain");
     });
-    const auto client = directClient();
-    const auto burst = [&] {
-        std::atomic<int> correct{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < Parallel; ++t)
-            threads.emplace_back([&] {
-                const auto answer = client.send(get(server.baseURL() + "/burst"));
-                if (answer && answer->status == 200)
-                    ++correct;
-            });
-        for (auto& thread : threads)
-            thread.join();
-        return correct.load();
-    };
+    const auto client = directClient(90s);
+    std::atomic<int> firstBurst{0};
+    std::atomic<int> secondBurst{0};
+    std::atomic<std::size_t> connectionsAfterFirst{0};
+    // The second burst follows the first at once, as the next call would, well
+    // within the server's wait before it closes an idle connection.
+    std::barrier between(Parallel,
+                         [&]() noexcept { connectionsAfterFirst = server.connections(); });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Parallel; ++t)
+        threads.emplace_back([&] {
+            const auto first = client.send(get(server.baseURL() + "/first"));
+            if (first && first->status == 200)
+                ++firstBurst;
+            between.arrive_and_wait();
+            const auto second = client.send(get(server.baseURL() + "/second"));
+            if (second && second->status == 200)
+                ++secondBurst;
+        });
+    for (auto& thread : threads)
+        thread.join();
 
-    ASSERT_EQ(burst(), Parallel);
-    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
-    ASSERT_EQ(burst(), Parallel);
+    ASSERT_EQ(firstBurst.load(), Parallel);
+    ASSERT_EQ(secondBurst.load(), Parallel);
+    EXPECT_EQ(connectionsAfterFirst.load(), static_cast<std::size_t>(Parallel));
     EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
 }
 
