@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole project, then the library's
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and its
+# concurrency tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,8 +12,19 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVALE_BUILD_APP=OFF \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVALE_BUILD_APP=OFF -DMIREVALE_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+
+# The tests where the library's threads meet: overlapping C calls, the batch
+# client's workers, many threads on the one transport thread, and connections
+# kept and reused across calls.
+concurrency='^(BatchClient\.|CInterface\.Overlapping|HttpClientTest\.(ServesManyThreadsAtOnce|ConsecutiveRequestsAndCallsReuseOneConnection|ABurstOfTransfers))'
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVALE_BUILD_APP=OFF -DMIREVALE_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS="-fsanitize=thread -O1 -g" -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g"
+cmake --build build-tsan -j "$jobs"
+# Fewer at once: each of these runs many threads, each several times slower.
+TSAN_OPTIONS="suppressions=$PWD/libmirevale/tests/tsan.supp second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j 4 --timeout 300 -R "$concurrency"

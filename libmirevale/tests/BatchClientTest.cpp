@@ -2,9 +2,13 @@
 
 #include "domain/Error.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace mirevale;
@@ -16,8 +20,10 @@ using domain::Repository;
 
 namespace {
 
-// Answers by the account's username: "fail:<text>" fails, "slow" waits first,
-// anything else gives one item named after the account.
+// Answers by the account's username: "fail:<text>" fails, "slow" waits until
+// another account's fetch is done and then a little longer, "together:<n>"
+// waits until n fetches are under way at once, anything else gives items named
+// after the account.
 class ScriptedClient final : public git::Client {
 public:
     Expected<Account> FetchAccount(Account account) const override {
@@ -38,21 +44,64 @@ public:
                                        {"r2-" + account.ID, account.ID, "n", "u"}};
     }
 
+    // The most fetches that were under way at the same time.
+    int mostAtOnce() const {
+        std::lock_guard lock(mutex_);
+        return mostAtOnce_;
+    }
+
 private:
-    static domain::Status scriptedFailure(const Account& account) {
+    domain::Status scriptedFailure(const Account& account) const {
         if (account.Username == "slow")
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            waitForAnotherToFinish();
+        if (account.Username.rfind("together:", 0) == 0)
+            waitUntilUnderWayAtOnce(std::stoi(account.Username.substr(9)));
         if (account.Username == "unauthorized")
             return domain::ErrUnauthorized();
         if (account.Username.rfind("fail:", 0) == 0)
             return Error(account.Username.substr(5));
+        if (account.Username != "slow") {
+            std::lock_guard lock(mutex_);
+            anotherFinished_ = true;
+            changed_.notify_all();
+        }
         return {};
     }
+
+    // Waits for events, not for time; the bounds only keep a broken run from hanging.
+    void waitForAnotherToFinish() const {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return anotherFinished_; });
+        lock.unlock();
+        // The other worker still has to hand its result over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    void waitUntilUnderWayAtOnce(int count) const {
+        std::unique_lock lock(mutex_);
+        ++underWay_;
+        ++arrived_;
+        mostAtOnce_ = std::max(mostAtOnce_, underWay_);
+        changed_.notify_all();
+        if (!changed_.wait_for(lock, std::chrono::seconds(10),
+                               [&] { return arrived_ >= count || gaveUp_; }))
+            gaveUp_ = true; // serial workers: the others need not wait as well
+        --underWay_;
+    }
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool anotherFinished_ = false;
+    mutable int underWay_ = 0;
+    mutable int arrived_ = 0;
+    mutable int mostAtOnce_ = 0;
+    mutable bool gaveUp_ = false;
 };
 
-git::BatchClient makeClient() {
+git::BatchClient
+makeClient(std::shared_ptr<const ScriptedClient> client = std::make_shared<ScriptedClient>()) {
     git::BatchClient::ClientTable table;
-    table.emplace("github", std::make_shared<ScriptedClient>());
+    table.emplace("github", std::move(client));
     return git::BatchClient(std::move(table));
 }
 
@@ -89,15 +138,14 @@ TEST(BatchClient, ItemsOfOneAccountStayTogetherInArrivalOrder) {
 }
 
 TEST(BatchClient, RunsAccountsInParallel) {
+    constexpr int Accounts = 20;
     std::vector<Account> accounts;
-    for (int i = 0; i < 20; ++i)
-        accounts.push_back(account("S" + std::to_string(i), "slow"));
-    const auto started = std::chrono::steady_clock::now();
-    const auto result = makeClient().FetchMergeRequests(accounts);
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(result.items.size(), 20u);
-    // Sequential work would take 3 s; only a grossly serial run fails this.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    for (int i = 0; i < Accounts; ++i)
+        accounts.push_back(account("S" + std::to_string(i), "together:20"));
+    const auto client = std::make_shared<ScriptedClient>();
+    const auto result = makeClient(client).FetchMergeRequests(accounts);
+    EXPECT_EQ(result.items.size(), static_cast<std::size_t>(Accounts));
+    EXPECT_EQ(client->mostAtOnce(), Accounts);
 }
 
 TEST(BatchClient, SameAccountTwiceIsFetchedTwice) {

@@ -422,7 +422,8 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
         std::this_thread::sleep_for(5ms);
         response.set_content(request.path, "text/plain");
     });
-    const auto client = directClient();
+    // A generous time-out: a slow (sanitized) run must not fail for time.
+    const auto client = directClient(60s);
     std::vector<std::thread> threads;
     std::atomic<int> correct{0};
     for (int t = 0; t < 16; ++t) {
@@ -444,7 +445,9 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
 TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
     // More transfers at once than the pool's smallest size.
     constexpr int Parallel = 80;
-    LoopbackServer server(Parallel + 8);
+    // Idle connections stay open on the server's side long enough for a slow
+    // (sanitized) run to get from one burst to the next.
+    LoopbackServer server(Parallel + 8, 5s);
     // Every request waits until its whole burst has arrived, so that all are
     // in flight at once and each needs a connection of its own. The waits are
     // long only so that a slow (sanitized) run still gets there.

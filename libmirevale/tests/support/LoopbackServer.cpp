@@ -5,7 +5,7 @@
 
 namespace mirevale::testing {
 
-LoopbackServer::LoopbackServer(std::size_t workers) {
+LoopbackServer::LoopbackServer(std::size_t workers, std::chrono::seconds keepAlive) {
     // Kept-alive connections each hold a worker, so allow many at once.
     server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     const auto route = [this](const httplib::Request& request, httplib::Response& response) {
@@ -25,9 +25,9 @@ LoopbackServer::LoopbackServer(std::size_t workers) {
         });
     // Connection counts must not change because the server gave up on one.
     server_.set_keep_alive_max_count(1000);
-    // Clients keep connections open; a shorter idle wait lets the server stop
+    // Clients keep connections open; a short idle wait lets the server stop
     // soon after a test without cutting off requests sent back to back.
-    server_.set_keep_alive_timeout(1);
+    server_.set_keep_alive_timeout(keepAlive.count());
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())

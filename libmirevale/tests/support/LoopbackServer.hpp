@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <httplib.h>
 #include <map>
@@ -25,8 +26,11 @@ public:
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    // Each kept-alive connection holds one of the server's workers.
-    explicit LoopbackServer(std::size_t workers = 64);
+    // Each kept-alive connection holds one of the server's workers. An idle
+    // connection is closed after `keepAlive`; the server's destructor waits
+    // that long for the clients' idle connections.
+    explicit LoopbackServer(std::size_t workers = 64,
+                            std::chrono::seconds keepAlive = std::chrono::seconds(1));
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
