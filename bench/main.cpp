@@ -88,8 +88,14 @@ int main(int argc, char** argv) {
     std::string providers;
     for (const auto provider : options.providers)
         providers += (providers.empty() ? "" : ",") + std::string(providerKey(provider));
-    std::printf("latency %d ms, page size %d, providers %s in rotation, %d server threads\n\n",
-                options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads);
+    // Figures taken on a busy machine mean less; say how busy it was.
+    std::string load = "?";
+    if (std::ifstream loadAverage("/proc/loadavg"); loadAverage)
+        loadAverage >> load;
+    std::printf("latency %d ms, page size %d, providers %s in rotation, %d server threads; "
+                "load average %s on %ld processors\n\n",
+                options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
+                load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("%-8s %-14s %7s %6s | %8s %8s %8s | %6s %6s | %5s %5s | %7s | %8s %8s | %7s\n",
                 "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "ratio1", "ratio2",
                 "conn1", "conn2", "threads", "cpu1", "cpu2", "RSS");

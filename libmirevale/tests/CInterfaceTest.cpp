@@ -1,5 +1,7 @@
+#include "LoopbackServer.hpp"
 #include "mirevale/libmirevale.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -123,3 +125,81 @@ TEST(CInterface, OverlappingCallsEachGetACompleteAnswer) {
 }
 
 } // namespace
+
+namespace {
+
+// A GitHub and a GitLab GraphQL endpoint on one loopback server: GitHub lists
+// come in two pages of two, GitLab's in one answer.
+void playGraphQLProviders(const httplib::Request& request, httplib::Response& response) {
+    const std::string& body = request.body;
+    const bool firstPage = body.find(R"("afterCursor":null)") != std::string::npos;
+    const std::string pageInfo = firstPage ? R"("pageInfo":{"endCursor":"c1","hasNextPage":true})"
+                                           : R"("pageInfo":{"endCursor":"c2","hasNextPage":false})";
+    const std::string page = firstPage ? "1" : "2";
+    std::string answer;
+    if (request.path == "/github/graphql" && body.find("repositories(") != std::string::npos) {
+        answer = R"({"data":{"viewer":{"repositories":{"nodes":[)"
+                 R"({"id":"R)" +
+                 page +
+                 R"(a","nameWithOwner":"o/a","url":"https://g/o/a"},)"
+                 R"({"id":"R)" +
+                 page + R"(b","nameWithOwner":"o/b","url":"https://g/o/b"}],)" + pageInfo +
+                 R"(,"totalCount":4}}}})";
+    } else if (request.path == "/github/graphql") {
+        answer =
+            R"({"data":{"viewer":{"pullRequests":{"nodes":[)"
+            R"({"id":"P)" +
+            page +
+            R"(a","title":"t","viewerDidAuthor":true,"url":"u","headRepository":{"nameWithOwner":"o/a"}},)"
+            R"({"id":"P)" +
+            page + R"(b","title":"t","viewerDidAuthor":false,"url":"u","headRepository":null}],)" +
+            pageInfo + R"(,"totalCount":4}}}})";
+    } else if (body.find("projects(") != std::string::npos) {
+        answer = R"({"data":{"currentUser":{"id":"me"},"projects":{"nodes":[)"
+                 R"({"id":"G1","nameWithNamespace":"g / a","webUrl":"https://l/g/a"}],)"
+                 R"("pageInfo":{"endCursor":null,"hasNextPage":false}}}})";
+    } else {
+        answer =
+            R"({"data":{"currentUser":{"id":"me","authoredMergeRequests":{"nodes":[)"
+            R"({"id":"M1","title":"t","webUrl":"u","project":{"nameWithNamespace":"g / a"},"author":{"id":"me"}}]},)"
+            R"("assignedMergeRequests":{"nodes":[]},"reviewRequestedMergeRequests":{"nodes":[]}}}})";
+    }
+    response.set_content(answer, "application/json");
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+} // namespace
+
+TEST(CInterface, OverlappingListCallsShareTheTransport) {
+    mirevale::testing::LoopbackServer server;
+    server.handle(playGraphQLProviders);
+    std::string accounts;
+    for (int i = 0; i < 4; ++i) {
+        const bool gitHub = i % 2 == 0;
+        accounts += std::string(i ? "," : "") + R"({"id":"A)" + std::to_string(i) +
+                    R"(","provider":")" + (gitHub ? "github" : "gitlab") +
+                    R"(","username":"u","url":")" + server.baseURL() +
+                    (gitHub ? "/github" : "/gitlab") + R"(","token":"s3cret"})";
+    }
+    const std::string request = R"({"accounts":[)" + accounts + "]}";
+    // Two GitHub accounts of four items and two GitLab accounts of one, each call.
+    std::atomic<int> complete{0};
+    const auto caller = [&](Call function) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string answer = call(function, request);
+            complete += answer.rfind(R"({"errors":null,)", 0) == 0 &&
+                        count(answer, R"("accountID":)") == 10;
+        }
+    };
+    std::thread repositories(caller, getRepositories);
+    std::thread mergeRequests(caller, getMergeRequests);
+    repositories.join();
+    mergeRequests.join();
+    EXPECT_EQ(complete.load(), 10);
+}
