@@ -2,6 +2,7 @@
 #include "account/Handler.hpp"
 #include "bridge/Response.hpp"
 #include "git/StandInClient.hpp"
+#include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
 #include "mergerequests/Handler.hpp"
@@ -33,7 +34,9 @@ struct Library {
         clients.emplace(domain::ProviderGitLab,
                         std::make_shared<git::gitlab::Client>(
                             std::make_shared<git::HttpClient>(std::chrono::seconds(10))));
-        clients.emplace(domain::ProviderBitbucket, std::make_shared<git::StandInClient>());
+        clients.emplace(domain::ProviderBitbucket,
+                        std::make_shared<git::bitbucket::Client>(
+                            std::make_shared<git::HttpClient>(std::chrono::seconds(30))));
         return clients;
     }
 };

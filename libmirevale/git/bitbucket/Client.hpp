@@ -1,0 +1,69 @@
+#pragma once
+
+#include "git/Client.hpp"
+#include "git/HttpExchange.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirevale::git::bitbucket {
+
+using Parameters = std::map<std::string, std::string>;
+
+// Bitbucket Cloud's REST API 2.0: basic authorization with the user name and an
+// app password, listings paged along the answers' "next" addresses.
+class Client final : public git::Client {
+public:
+    // Far more pages than any member list needs; a server that keeps sending
+    // "next" must not keep a listing running for ever.
+    static constexpr std::size_t DefaultPageLimit = 1000;
+
+    // Receives a status-200 page, takes its items and gives the page's "next"
+    // address (empty on the last page).
+    using HandlePage = std::function<domain::Expected<std::string>(const HttpResponse&)>;
+
+    explicit Client(std::shared_ptr<const HttpClient> client,
+                    std::size_t pageLimit = DefaultPageLimit);
+
+    domain::Expected<domain::Account> FetchAccount(domain::Account account) const override;
+    domain::Expected<std::vector<domain::MergeRequest>>
+    FetchMergeRequests(domain::Account account) const override;
+    domain::Expected<std::vector<domain::Repository>>
+    FetchRepositories(domain::Account account) const override;
+
+    // The account's base address with `path` joined and cleaned, then
+    // `escapedSegment` (if any) as one more segment that no cleaning touches,
+    // and the base query with `parameters` set, sorted and form-encoded.
+    static domain::Expected<std::string>
+    buildURL(const domain::Account& account, std::string_view path, const Parameters& parameters,
+             std::optional<std::string_view> escapedSegment = std::nullopt);
+    static domain::Expected<std::string> buildMergeRequestsURL(const domain::Account& account);
+
+    // A GET of `address` whose only header is the basic authorization.
+    static domain::Expected<HttpRequest> newRequest(const domain::Account& account,
+                                                    std::string address);
+    // "Basic " and the Base64 of "user:password", both as they are; a control
+    // character in either is refused (without repeating it).
+    static domain::Expected<std::string> getAuthorizationHeader(std::string_view username,
+                                                                std::string_view password);
+
+    // Walks a listing from `firstAddress` along the pages' "next" addresses,
+    // which are followed only to the first page's origin, never twice and never
+    // past the page limit.
+    domain::Status doPaginatedRequests(const std::string& firstAddress,
+                                       const domain::Account& account,
+                                       const HandlePage& handlePage) const;
+
+    domain::Status doRequest(const HttpRequest& request, const HandleFunc& handle) const;
+
+private:
+    std::shared_ptr<const HttpClient> client_;
+    std::size_t pageLimit_;
+};
+
+} // namespace mirevale::git::bitbucket
