@@ -61,7 +61,7 @@ domain::Expected<std::string> Client::buildURL(const domain::Account& account,
         text += '?';
         text += encoded;
     }
-    if (hasFragment) {
+    if (hasFragment && !fragment.empty()) {
         text += '#';
         text += fragment;
     }
