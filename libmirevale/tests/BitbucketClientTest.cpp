@@ -31,8 +31,10 @@ Json call(Call function, const Json& request) {
     EXPECT_NE(answer, nullptr);
     std::string copy = answer ? answer : "";
     std::free(answer);
-    EXPECT_EQ(copy.find(password), std::string::npos) << copy;
-    return Json::parse(copy);
+    Json parsed = Json::parse(copy);
+    // The confirmed account carries its token back; an error never does.
+    EXPECT_EQ(parsed["errors"].dump().find(password), std::string::npos) << copy;
+    return parsed;
 }
 
 Json account(const std::string& url, const std::string& username = "alice",
@@ -284,6 +286,17 @@ TEST(BitbucketClient, AFailingSecondPageGivesNoItems) {
     EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
     EXPECT_TRUE(answer["data"]["mergeRequests"].is_null());
     EXPECT_EQ(bitbucket.server.requests().size(), 2u);
+}
+
+TEST(BitbucketClient, AnEchoedAppPasswordStaysOutOfTheError) {
+    Bitbucket bitbucket;
+    bitbucket.answer(
+        std::string("/2.0/repositories?") + repositoriesQuery,
+        std::string("rejected alice:") + password + " (Basic YWxpY2U6YXBwLXMzY3JldA==)", 500);
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    expectOneError(answer, 102, "fetch repositories: unexpected response: request to");
+    const std::string message = answer["errors"][0]["message"];
+    EXPECT_EQ(message.find("YWxpY2U6YXBwLXMzY3JldA=="), std::string::npos) << message;
 }
 
 TEST(BitbucketClient, APageOfTheWrongShapeGivesNoItems) {
