@@ -380,9 +380,9 @@ TEST(BitbucketClient, ACyclingNextEndsWithAnError) {
 
 TEST(BitbucketClient, AnEndlessListingStopsAtThePageLimit) {
     Bitbucket bitbucket;
-    bitbucket.server.handle([&](const httplib::Request& request, httplib::Response& response) {
+    // Every page points to a new one.
+    bitbucket.server.handle([&](const httplib::Request&, httplib::Response& response) {
         const std::size_t page = bitbucket.server.requests().size();
-        (void)request;
         response.set_content(
             R"({"values":[],"next":")" +
                 bitbucket.url("/2.0/repositories?page=" + std::to_string(page + 1)) + "\"}",
