@@ -16,7 +16,7 @@ class BitbucketSchema : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const std::filesystem::path file =
-            std::filesystem::path(MIREVALE_PROVIDER_SCHEMA_DIR) / "bitbucket_swagger.json";
+            std::filesystem::path(MIREVALE_PROVIDER_SCHEMAS) / "bitbucket_swagger.json";
         std::ifstream input(file);
         if (input)
             swagger = Json::parse(input);
@@ -24,7 +24,7 @@ protected:
 
     void SetUp() override {
         if (swagger.is_null())
-            GTEST_SKIP() << "no bitbucket_swagger.json in " << MIREVALE_PROVIDER_SCHEMA_DIR;
+            GTEST_SKIP() << "no bitbucket_swagger.json in " << MIREVALE_PROVIDER_SCHEMAS;
     }
 
     static const Json& queryParameter(const Json& operation, const std::string& name) {
