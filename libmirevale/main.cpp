@@ -1,7 +1,6 @@
 #include "NoDestructor.hpp"
 #include "account/Handler.hpp"
 #include "bridge/Response.hpp"
-#include "git/StandInClient.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
