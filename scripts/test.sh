@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the whole project, then the library's
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and its
-# concurrency tests under ThreadSanitizer.
+# concurrency tests under ThreadSanitizer, and the fuzzers for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -28,3 +28,7 @@ cmake --build build-tsan -j "$jobs"
 # Fewer at once: each of these runs many threads, each several times slower.
 TSAN_OPTIONS="suppressions=$PWD/libmirevale/tests/tsan.supp second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j 4 --timeout 300 -R "$concurrency"
+
+# The fuzzers, briefly: a crash, a leak or an answer that is not one JSON object
+# fails the run.
+bash scripts/fuzz.sh 30
