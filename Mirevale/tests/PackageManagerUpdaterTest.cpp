@@ -1,0 +1,36 @@
+#include "PackageManagerUpdater.hpp"
+
+#include "Log.hpp"
+#include "platform/CapturingLogSink.hpp"
+
+#include <QTest>
+
+using namespace mirevale;
+
+class PackageManagerUpdaterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsOnce() {
+        auto logs = std::make_shared<platform::CapturingLogSink>();
+        PackageManagerUpdater updater(QStringLiteral("1.2.3"), Log::general(logs));
+        QVERIFY(!updater.isStarted());
+        updater.start();
+        updater.start();
+        QVERIFY(updater.isStarted());
+        QCOMPARE(logs->messages(), QStringList({"updater started (version: 1.2.3)"}));
+    }
+
+    // It only tells where updates come from; nothing is fetched or run.
+    void checkNamesTheInstalledVersion() {
+        auto logs = std::make_shared<platform::CapturingLogSink>();
+        PackageManagerUpdater updater(QStringLiteral("1.2.3"), Log::general(logs));
+        const QString text = updater.checkForUpdates();
+        QVERIFY(text.contains(QStringLiteral("1.2.3")));
+        QVERIFY(text.contains(QStringLiteral("package manager")));
+        QVERIFY(updater.isStarted());
+    }
+};
+
+QTEST_GUILESS_MAIN(PackageManagerUpdaterTest)
+#include "PackageManagerUpdaterTest.moc"
