@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Log.hpp"
+#include "MergeRequest.hpp"
+#include "ResultDataLoader.hpp"
+
+namespace mirevale {
+
+// Loads the open merge requests of all accounts; a complete list is cached
+// for an hour.
+class MergeRequestDataLoader final : public ResultDataLoader<MergeRequest> {
+public:
+    static constexpr std::chrono::seconds cacheLifetime{3600};
+
+    MergeRequestDataLoader(std::shared_ptr<MirevaleAPI> mirevaleAPI,
+                           std::shared_ptr<ItemCache> cache,
+                           std::shared_ptr<AccountStore> accountStore,
+                           AnyResultItemPinner<MergeRequest> pinner,
+                           std::shared_ptr<platform::TaskQueue> backgroundQueue,
+                           platform::Logger logger = Log::search());
+};
+
+} // namespace mirevale
