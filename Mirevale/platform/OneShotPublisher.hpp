@@ -34,8 +34,8 @@ public:
         void send(Value value) {
             if (completed_.load())
                 return;
-            deliver([receiver = receiver_, value = std::move(value)]() mutable {
-                if (receiver->receiveValue)
+            post([receiver = receiver_, value = std::move(value)]() mutable {
+                if (!receiver->cancelled.load() && receiver->receiveValue)
                     receiver->receiveValue(std::move(value));
             });
         }
@@ -59,21 +59,20 @@ public:
         void complete(Completion completion) {
             if (completed_.exchange(true))
                 return;
-            deliver([receiver = receiver_, completion = std::move(completion)]() mutable {
-                if (receiver->receiveCompletion)
-                    receiver->receiveCompletion(std::move(completion));
+            // Held shared, so the task stays cheap to copy into the queue.
+            post([receiver = receiver_,
+                  completion = std::make_shared<const Completion>(std::move(completion))]() {
+                if (!receiver->cancelled.load() && receiver->receiveCompletion)
+                    receiver->receiveCompletion(*completion);
             });
         }
 
-        template <class Task> void deliver(Task task) {
-            auto run = [receiver = receiver_, task = std::move(task)]() mutable {
-                if (!receiver->cancelled.load())
-                    task();
-            };
+        // Runs the task on the receiving queue, or here when there is none.
+        template <class Task> void post(Task task) {
             if (receiver_->queue)
-                receiver_->queue->async(std::move(run));
+                receiver_->queue->async(std::move(task));
             else
-                run();
+                task();
         }
 
         std::shared_ptr<Receiver> receiver_;
