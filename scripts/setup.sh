@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-    libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev libicu-dev libgtest-dev libgmock-dev
+    libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev rapidjson-dev libicu-dev libgtest-dev libgmock-dev
     libcpp-httplib-dev python3 python3-graphql-core
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qtkeychain-qt6-dev libsystemd-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-window

@@ -2,7 +2,9 @@
 
 #include "domain/Utf8.hpp"
 
-#include <vector>
+#include <cstring>
+#include <optional>
+#include <rapidjson/reader.h>
 
 namespace mirevale::bridge {
 
@@ -10,73 +12,100 @@ namespace {
 
 using domain::Error;
 
-// Builds the tree itself so that nesting is bounded and a fault is described
-// without quoting what was read.
-class TreeBuilder : public nlohmann::json_sax<Json> {
+// Reads a text of known length, which may hold NUL bytes, and notes whether
+// the parser looked past its end: a fault after that is input cut short.
+class TextStream {
 public:
-    explicit TreeBuilder(std::size_t inputSize)
-        : inputSize_(inputSize) {}
+    using Ch = char;
 
-    bool null() override { return add(Json(nullptr)); }
-    bool boolean(bool value) override { return add(Json(value)); }
-    bool number_integer(number_integer_t value) override { return add(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
-    bool string(string_t& value) override { return add(Json(std::move(value))); }
-    bool binary(binary_t&) override { return fail("json: unexpected binary value"); }
-    bool start_object(std::size_t) override { return open(Json::object()); }
-    bool key(string_t& name) override {
-        pendingKey_ = std::move(name);
-        return true;
+    explicit TextStream(std::string_view text)
+        : begin_(text.data())
+        , current_(text.data())
+        , end_(text.data() + text.size()) {}
+
+    Ch Peek() {
+        if (current_ == end_) {
+            reachedEnd_ = true;
+            return '\0';
+        }
+        return *current_;
     }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Json::array()); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t position, const std::string&,
-                     const nlohmann::detail::exception&) override {
-        if (position >= inputSize_)
-            return fail("json: unexpected end of input");
-        return fail("json: syntax error at byte offset " + std::to_string(position));
+    Ch Take() {
+        if (current_ == end_) {
+            reachedEnd_ = true;
+            return '\0';
+        }
+        return *current_++;
+    }
+    std::size_t Tell() const { return static_cast<std::size_t>(current_ - begin_); }
+    bool reachedEnd() const { return reachedEnd_; }
+
+    // Only for writing streams; never called when reading.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    const char* begin_;
+    const char* current_;
+    const char* end_;
+    bool reachedEnd_ = false;
+};
+
+// Passes the parser's events on to the document, bounding the nesting and
+// refusing text that escapes name half a surrogate pair.
+class BoundedBuilder {
+public:
+    BoundedBuilder(rapidjson::Document& document, const TextStream& stream)
+        : document_(document)
+        , stream_(stream) {}
+
+    bool Null() { return document_.Null(); }
+    bool Bool(bool value) { return document_.Bool(value); }
+    bool Int(int value) { return document_.Int(value); }
+    bool Uint(unsigned value) { return document_.Uint(value); }
+    bool Int64(std::int64_t value) { return document_.Int64(value); }
+    bool Uint64(std::uint64_t value) { return document_.Uint64(value); }
+    bool Double(double value) { return document_.Double(value); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy) {
+        return document_.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy) {
+        return wholeCodePoints(text, length) && document_.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) {
+        return wholeCodePoints(text, length) && document_.Key(text, length, copy);
+    }
+    bool StartObject() { return open() && document_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return document_.EndObject(members);
+    }
+    bool StartArray() { return open() && document_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return document_.EndArray(elements);
     }
 
-    Json takeRoot() { return std::move(root_); }
     const std::optional<Error>& failure() const { return failure_; }
 
 private:
-    bool add(Json value) {
-        if (stack_.empty()) {
-            root_ = std::move(value);
-            return true;
-        }
-        Json& parent = *stack_.back();
-        if (parent.is_object())
-            parent[pendingKey_] = std::move(value);
-        else
-            parent.push_back(std::move(value));
-        return true;
-    }
-
-    bool open(Json container) {
-        if (stack_.size() >= MaxJsonDepth)
+    bool open() {
+        if (depth_ >= MaxJsonDepth)
             return fail("json: nesting deeper than " + std::to_string(MaxJsonDepth) + " levels");
-        Json* slot;
-        if (stack_.empty()) {
-            root_ = std::move(container);
-            slot = &root_;
-        } else if (stack_.back()->is_object()) {
-            Json& parent = *stack_.back();
-            parent[pendingKey_] = std::move(container);
-            slot = &parent[pendingKey_];
-        } else {
-            stack_.back()->push_back(std::move(container));
-            slot = &stack_.back()->back();
-        }
-        stack_.push_back(slot);
+        ++depth_;
         return true;
     }
 
-    bool close() {
-        stack_.pop_back();
+    // The input is valid UTF-8 by now, so an encoded surrogate (ED A0..BF)
+    // can only come from a lone "\uDC00".."\uDFFF" escape.
+    bool wholeCodePoints(const char* text, std::size_t length) {
+        const char* end = text + length;
+        for (const char* at = text;
+             (at = static_cast<const char*>(std::memchr(at, '\xED', end - at))) != nullptr; ++at)
+            if (at + 1 < end && static_cast<unsigned char>(at[1]) >= 0xA0)
+                return fail("json: syntax error at byte offset " + std::to_string(stream_.Tell()));
         return true;
     }
 
@@ -86,33 +115,14 @@ private:
         return false;
     }
 
-    std::size_t inputSize_;
-    Json root_;
-    std::vector<Json*> stack_;
-    std::string pendingKey_;
+    rapidjson::Document& document_;
+    const TextStream& stream_;
+    std::size_t depth_ = 0;
     std::optional<Error> failure_;
 };
 
-const char* kindName(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::null:
-        return "null";
-    case Json::value_t::boolean:
-        return "bool";
-    case Json::value_t::string:
-        return "string";
-    case Json::value_t::array:
-        return "array";
-    case Json::value_t::object:
-        return "object";
-    case Json::value_t::number_float:
-        return "number";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return "number";
-    default:
-        return "value";
-    }
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 char lower(char c) {
@@ -121,19 +131,59 @@ char lower(char c) {
 
 } // namespace
 
-domain::Expected<Json> readJson(std::string_view text, JsonInput input) {
+const char* Json::kindName() const {
+    if (is_null())
+        return "null";
+    if (value_->IsBool())
+        return "bool";
+    if (value_->IsString())
+        return "string";
+    if (value_->IsArray())
+        return "array";
+    if (value_->IsObject())
+        return "object";
+    if (value_->IsNumber())
+        return "number";
+    return "value";
+}
+
+domain::Expected<JsonDocument> readJson(std::string_view text, JsonInput input) {
     std::string sanitized;
     if (!domain::isValidUtf8(text)) {
         sanitized = domain::toValidUtf8(text);
         text = sanitized;
     }
-    TreeBuilder builder(text.size());
-    const bool strict = input == JsonInput::WholeText;
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &builder,
-                                    nlohmann::detail::input_format_t::json, strict);
-    if (!ok || builder.failure())
-        return builder.failure().value_or(Error("json: unreadable input"));
-    return builder.takeRoot();
+    // Iterative, so that deep nesting costs no stack; stops after the first
+    // value, the rest being checked here for whole-text input.
+    constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag;
+    auto document = std::make_unique<rapidjson::Document>();
+    TextStream stream(text);
+    std::optional<Error> failure;
+    rapidjson::ParseResult result;
+    auto generate = [&](rapidjson::Document& target) {
+        BoundedBuilder builder(target, stream);
+        rapidjson::Reader reader;
+        result = reader.Parse<flags>(stream, builder);
+        failure = builder.failure();
+        return !result.IsError();
+    };
+    document->Populate(generate);
+    if (failure)
+        return *failure;
+    if (result.IsError()) {
+        // Positions count from one, as in "the n-th byte".
+        if (stream.reachedEnd())
+            return Error("json: unexpected end of input");
+        return Error("json: syntax error at byte offset " + std::to_string(result.Offset() + 1));
+    }
+    if (input == JsonInput::WholeText) {
+        std::size_t at = stream.Tell();
+        while (at < text.size() && isJsonSpace(text[at]))
+            ++at;
+        if (at < text.size())
+            return Error("json: syntax error at byte offset " + std::to_string(at + 1));
+    }
+    return JsonDocument(std::move(document));
 }
 
 bool keyMatches(std::string_view key, std::string_view field) {
@@ -146,7 +196,7 @@ bool keyMatches(std::string_view key, std::string_view field) {
 }
 
 domain::Error typeError(const Json& value, std::string_view field, std::string_view type) {
-    return Error("json: cannot read " + std::string(kindName(value)) + " into field \"" +
+    return Error("json: cannot read " + std::string(value.kindName()) + " into field \"" +
                  std::string(field) + "\" of type " + std::string(type));
 }
 
@@ -155,7 +205,7 @@ domain::Status readString(const Json& value, std::string_view field, std::string
         return {};
     if (!value.is_string())
         return typeError(value, field, "string");
-    out = value.get_ref<const std::string&>();
+    out.assign(value.string());
     return {};
 }
 
@@ -164,23 +214,17 @@ domain::Status readBool(const Json& value, std::string_view field, bool& out) {
         return {};
     if (!value.is_boolean())
         return typeError(value, field, "bool");
-    out = value.get<bool>();
+    out = value.boolean();
     return {};
 }
 
 domain::Status readInt(const Json& value, std::string_view field, std::int64_t& out) {
     if (value.is_null())
         return {};
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        out = value.get<std::int64_t>();
+    // Integers written without fraction or exponent only, and only those that fit.
+    if (value.is_number_integer() && value.raw()->IsInt64()) {
+        out = value.int64();
         return {};
-    }
-    if (value.is_number_unsigned()) {
-        const auto unsignedValue = value.get<std::uint64_t>();
-        if (unsignedValue <= static_cast<std::uint64_t>(INT64_MAX)) {
-            out = static_cast<std::int64_t>(unsignedValue);
-            return {};
-        }
     }
     return typeError(value, field, "integer");
 }

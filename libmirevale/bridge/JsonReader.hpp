@@ -3,25 +3,94 @@
 #include "domain/Expected.hpp"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <rapidjson/document.h>
 #include <string>
 #include <string_view>
 
 namespace mirevale::bridge {
 
-using Json = nlohmann::ordered_json;
+// A read-only view of one value in a `JsonDocument`; a default one is null.
+// It is valid only while its document lives.
+class Json {
+public:
+    using Value = rapidjson::Value;
+
+    Json() = default;
+    explicit Json(const Value& value)
+        : value_(&value) {}
+
+    bool is_null() const { return value_ == nullptr || value_->IsNull(); }
+    bool is_object() const { return value_ != nullptr && value_->IsObject(); }
+    bool is_array() const { return value_ != nullptr && value_->IsArray(); }
+    bool is_string() const { return value_ != nullptr && value_->IsString(); }
+    bool is_boolean() const { return value_ != nullptr && value_->IsBool(); }
+    bool is_number() const { return value_ != nullptr && value_->IsNumber(); }
+    // A number written without fraction or exponent that fits 64 bits.
+    bool is_number_integer() const { return is_number() && !value_->IsDouble(); }
+    bool is_number_unsigned() const { return is_number_integer() && value_->IsUint64(); }
+    bool is_number_float() const { return is_number() && value_->IsDouble(); }
+
+    // The accessors expect the matching kind.
+    std::string_view string() const { return {value_->GetString(), value_->GetStringLength()}; }
+    bool boolean() const { return value_->GetBool(); }
+    std::int64_t int64() const { return value_->GetInt64(); }
+    std::uint64_t uint64() const { return value_->GetUint64(); }
+
+    template <class T> T get() const {
+        if constexpr (std::is_same_v<T, std::string>)
+            return std::string(string());
+        else if constexpr (std::is_same_v<T, bool>)
+            return boolean();
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+            return int64();
+        else if constexpr (std::is_same_v<T, std::uint64_t>)
+            return uint64();
+        else
+            static_assert(sizeof(T) == 0, "no such JSON kind");
+    }
+
+    // The number of elements of an array or members of an object; 0 otherwise.
+    std::size_t size() const {
+        if (is_array())
+            return value_->Size();
+        return is_object() ? value_->MemberCount() : 0;
+    }
+
+    // A short name of the value's kind for error texts.
+    const char* kindName() const;
+
+    const Value* raw() const { return value_; }
+
+private:
+    const Value* value_ = nullptr;
+};
 
 enum class JsonInput {
     WholeText,  // one value with nothing but white space around it
     FirstValue, // the first value; whatever follows is not read
 };
 
+// The tree read from one text; it owns every value its views point into.
+class JsonDocument {
+public:
+    JsonDocument() = default;
+    explicit JsonDocument(std::unique_ptr<rapidjson::Document> document)
+        : document_(std::move(document)) {}
+    Json root() const { return document_ ? Json(*document_) : Json(); }
+    operator Json() const { return root(); }
+
+private:
+    std::unique_ptr<rapidjson::Document> document_;
+};
+
 inline constexpr std::size_t MaxJsonDepth = 256;
 
-// Reads JSON into a tree that keeps the order of keys; a later duplicate key
-// replaces the earlier value. Invalid UTF-8 reads as U+FFFD. Error texts give
-// the kind of fault and a byte offset, never the input itself.
-domain::Expected<Json> readJson(std::string_view text, JsonInput input);
+// Reads JSON into a tree that keeps the order of keys, repeated ones included,
+// so that a later duplicate is read over the earlier value. Invalid UTF-8
+// reads as U+FFFD. Error texts give the kind of fault and a byte offset,
+// never the input itself.
+domain::Expected<JsonDocument> readJson(std::string_view text, JsonInput input);
 
 // Typed reading with the same rules everywhere: keys are matched without regard
 // to letter case, null leaves the target as it was, and a value of another kind
@@ -40,8 +109,10 @@ domain::Status readObject(const Json& value, std::string_view field, F&& member)
         return {};
     if (!value.is_object())
         return typeError(value, field, "object");
-    for (const auto& [key, child] : value.items())
-        if (auto failure = member(std::string_view(key), child))
+    for (const auto& entry : value.raw()->GetObject())
+        if (auto failure =
+                member(std::string_view(entry.name.GetString(), entry.name.GetStringLength()),
+                       Json(entry.value)))
             return failure;
     return {};
 }
@@ -54,8 +125,8 @@ domain::Status readArray(const Json& value, std::string_view field, F&& element)
         return {};
     if (!value.is_array())
         return typeError(value, field, "array");
-    for (const auto& child : value)
-        if (auto failure = element(child))
+    for (const auto& child : value.raw()->GetArray())
+        if (auto failure = element(Json(child)))
             return failure;
     return {};
 }

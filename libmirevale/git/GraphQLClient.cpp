@@ -76,12 +76,11 @@ Status parseGraphQLBody(std::string_view body,
     if (!document)
         return document.error();
     std::optional<std::string> firstMessage;
-    const Json null;
-    const Json* data = nullptr;
+    Json data;
     const Status failure = bridge::readObject(
         *document, "answer", [&](std::string_view key, const Json& value) -> Status {
             if (bridge::keyMatches(key, "data")) {
-                data = &value;
+                data = value;
                 return {};
             }
             if (!bridge::keyMatches(key, "errors"))
@@ -97,7 +96,7 @@ Status parseGraphQLBody(std::string_view body,
         });
     if (failure)
         return failure;
-    if (auto dataFailure = readData(data ? *data : null))
+    if (auto dataFailure = readData(data))
         return dataFailure;
     if (firstMessage)
         return Error(std::move(*firstMessage));

@@ -17,10 +17,10 @@ using namespace mirevale::git::github;
 
 namespace {
 
-bridge::Json json(const std::string& text) {
+bridge::JsonDocument json(const std::string& text) {
     auto value = bridge::readJson(text, bridge::JsonInput::WholeText);
     EXPECT_TRUE(value.hasValue()) << text;
-    return value ? *value : bridge::Json();
+    return value ? std::move(*value) : bridge::JsonDocument();
 }
 
 } // namespace

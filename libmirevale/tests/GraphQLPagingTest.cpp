@@ -2,6 +2,7 @@
 #include "git/GraphQLClient.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace mirevale;
 using domain::Expected;
@@ -27,12 +28,21 @@ protected:
                 std::vector<std::string> pageItems;
                 auto failure =
                     git::parseGraphQLBody(answer.body, [&](const bridge::Json& data) -> Status {
-                        page.hasNextPage = data.value("next", false);
-                        if (data.contains("cursor") && data["cursor"].is_string())
-                            page.endCursor = data["cursor"].get<std::string>();
-                        for (const auto& item : data.value("items", bridge::Json::array()))
-                            pageItems.push_back(item.get<std::string>());
-                        return {};
+                        return bridge::readObject(
+                            data, "data",
+                            [&](std::string_view key, const bridge::Json& value) -> Status {
+                                if (key == "next")
+                                    return bridge::readBool(value, "next", page.hasNextPage);
+                                if (key == "cursor" && value.is_string())
+                                    page.endCursor = value.get<std::string>();
+                                if (key == "items")
+                                    return bridge::readArray(
+                                        value, "items", [&](const bridge::Json& item) -> Status {
+                                            pageItems.push_back(item.get<std::string>());
+                                            return {};
+                                        });
+                                return {};
+                            });
                     });
                 if (failure)
                     return *failure;
@@ -44,7 +54,7 @@ protected:
     // Serves `pages` keyed by the afterCursor the request carries ("" for null).
     void servePages(std::map<std::string, std::pair<int, std::string>> pages) {
         server.handle([pages](const httplib::Request& request, httplib::Response& response) {
-            const auto body = bridge::Json::parse(request.body);
+            const auto body = nlohmann::json::parse(request.body);
             const auto& cursor = body["variables"]["afterCursor"];
             const auto found = pages.find(cursor.is_null() ? "" : cursor.get<std::string>());
             if (found == pages.end()) {

@@ -40,7 +40,7 @@ Status readOptionalString(const Json& value, std::string_view field,
     }
     if (!value.is_string())
         return bridge::typeError(value, field, "string");
-    out = value.get_ref<const std::string&>();
+    out = std::string(value.string());
     return {};
 }
 
