@@ -57,9 +57,10 @@ private:
 // refusing text that escapes name half a surrogate pair.
 class BoundedBuilder {
 public:
-    BoundedBuilder(rapidjson::Document& document, const TextStream& stream)
+    BoundedBuilder(rapidjson::Document& document, const TextStream& stream, bool checkSurrogates)
         : document_(document)
-        , stream_(stream) {}
+        , stream_(stream)
+        , checkSurrogates_(checkSurrogates) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool value) { return document_.Bool(value); }
@@ -101,6 +102,8 @@ private:
     // The input is valid UTF-8 by now, so an encoded surrogate (ED A0..BF)
     // can only come from a lone "\uDC00".."\uDFFF" escape.
     bool wholeCodePoints(const char* text, std::size_t length) {
+        if (!checkSurrogates_)
+            return true;
         const char* end = text + length;
         for (const char* at = text;
              (at = static_cast<const char*>(std::memchr(at, '\xED', end - at))) != nullptr; ++at)
@@ -117,9 +120,25 @@ private:
 
     rapidjson::Document& document_;
     const TextStream& stream_;
+    bool checkSurrogates_;
     std::size_t depth_ = 0;
     std::optional<Error> failure_;
 };
+
+// Whether the text escapes a low surrogate ("\\uDC00".."\\uDFFF") anywhere,
+// alone or in a pair; only then need the strings be checked one by one.
+bool escapesLowSurrogate(std::string_view text) {
+    for (std::size_t at = text.find('\\'); at != std::string_view::npos;
+         at = text.find('\\', at + 2)) {
+        if (text.size() - at < 6)
+            break;
+        const char* escape = text.data() + at + 1;
+        if (escape[0] == 'u' && (escape[1] == 'd' || escape[1] == 'D') &&
+            std::strchr("cdefCDEF", escape[2]) != nullptr && escape[2] != '\0')
+            return true;
+    }
+    return false;
+}
 
 bool isJsonSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -158,10 +177,11 @@ domain::Expected<JsonDocument> readJson(std::string_view text, JsonInput input) 
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag;
     auto document = std::make_unique<rapidjson::Document>();
     TextStream stream(text);
+    const bool lowSurrogates = escapesLowSurrogate(text);
     std::optional<Error> failure;
     rapidjson::ParseResult result;
     auto generate = [&](rapidjson::Document& target) {
-        BoundedBuilder builder(target, stream);
+        BoundedBuilder builder(target, stream, lowSurrogates);
         rapidjson::Reader reader;
         result = reader.Parse<flags>(stream, builder);
         failure = builder.failure();

@@ -45,6 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"duplicateListReplaces",
                  R"({"accounts":[{"id":"a"},{"id":"b"}],"Accounts":[{"id":"c"}]})",
                  {Account{"c", "", "", "", ""}}},
+        ListCase{"sameKeyTwiceReadInOrder",
+                 R"({"accounts":[{"id":"a","token":"t","id":"b"}]})",
+                 {Account{"b", "", "", "", "t"}}},
+        ListCase{"surrogatePairDecoded",
+                 R"({"accounts":[{"id":"\ud83d\ude00"}]})",
+                 {Account{"\xF0\x9F\x98\x80", "", "", "", ""}}},
+        ListCase{"firstValueOnlyWhiteSpaceAfter", "{\"accounts\":[]}\n", {}},
         ListCase{"nullListIsEmpty", R"({"accounts":null})", {}},
         ListCase{"missingListIsEmpty", R"({})", {}}, ListCase{"topLevelNullIsEmpty", "null", {}},
         ListCase{"nullMemberIsEmptyAccount", R"({"accounts":[null]})", {Account{}}},
@@ -83,6 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"truncated", R"({"accounts":[{"token":"s3cret)", "json: unexpected end of input"},
         BadCase{"trailingValue", R"({"accounts":[]} {"token":"s3cret"})",
                 "json: syntax error at byte offset 17"},
+        BadCase{"nulAfterValue", std::string("{\"accounts\":[]}\0s3cret", 22),
+                "json: syntax error at byte offset 16"},
+        BadCase{"loneLowSurrogate", R"({"accounts":[{"id":"\udc00s3cret"}]})",
+                "json: syntax error at byte offset 33"},
+        BadCase{"loneHighSurrogate", R"({"accounts":[{"id":"\ud800s3cret"}]})",
+                "json: syntax error at byte offset 21"},
+        BadCase{"controlCharacterInText", "{\"accounts\":[{\"id\":\"s3\x01cret\"}]}",
+                "json: syntax error at byte offset 23"},
         BadCase{"numberForId", R"({"accounts":[{"id":5,"token":"s3cret"}]})",
                 R"(json: cannot read number into field "id" of type string)"},
         BadCase{"textForAccounts", R"({"accounts":"s3cret"})",
@@ -99,6 +114,21 @@ TEST(Reader, ReadsTheSingleAccountRequest) {
         R"({"Account":{"id":"A1","provider":"github","username":"me","url":"https://api.github.com","token":"t0ken"}})");
     ASSERT_TRUE(account);
     EXPECT_EQ(*account, full);
+}
+
+TEST(Reader, MergesTheMembersOfARepeatedAccountKey) {
+    auto account = readAccountRequest(R"({"account":{"id":"A1"},"account":{"token":"t0ken"}})");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(*account, (Account{"A1", "", "", "", "t0ken"}));
+}
+
+TEST(Reader, ReadsNestingUpToTheLimit) {
+    const std::string deep = std::string(255, '[') + std::string(255, ']');
+    auto accounts = readAccountListRequest(R"({"x":)" + deep + R"(,"accounts":[]})");
+    ASSERT_TRUE(accounts) << accounts.error().message();
+    auto tooDeep = readAccountListRequest(R"({"x":[)" + deep + R"(]})");
+    ASSERT_FALSE(tooDeep);
+    EXPECT_EQ(tooDeep.error().message(), "json: nesting deeper than 256 levels");
 }
 
 TEST(Reader, ReadsAMissingOrNullAccountAsEmpty) {
