@@ -7,31 +7,30 @@ namespace mirevale::domain {
 std::string base64Encode(std::string_view bytes) {
     static constexpr char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    // Written into a buffer of the final size: item ids are encoded by the
+    // thousand, and appending a character at a time costs several times more.
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* at = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += alphabet[n & 63];
+        const std::uint32_t n =
+            std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
+        at[0] = alphabet[(n >> 18) & 63];
+        at[1] = alphabet[(n >> 12) & 63];
+        at[2] = alphabet[(n >> 6) & 63];
+        at[3] = alphabet[n & 63];
+        at += 4;
     }
     const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += alphabet[(n >> 18) & 63];
-        out += alphabet[(n >> 12) & 63];
-        out += alphabet[(n >> 6) & 63];
-        out += '=';
+    if (rest > 0) {
+        // The padding is already in place.
+        const std::uint32_t n =
+            std::uint32_t{in[i]} << 16 | (rest == 2 ? std::uint32_t{in[i + 1]} << 8 : 0);
+        at[0] = alphabet[(n >> 18) & 63];
+        at[1] = alphabet[(n >> 12) & 63];
+        if (rest == 2)
+            at[2] = alphabet[(n >> 6) & 63];
     }
     return out;
 }

@@ -55,6 +55,11 @@ TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
     EXPECT_EQ(domain::base64Encode("f"), "Zg==");
     EXPECT_EQ(domain::base64Encode("fo"), "Zm8=");
     EXPECT_EQ(domain::base64Encode("\xff\xfe\xfd"), "//79");
+    EXPECT_EQ(domain::base64Encode("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(domain::base64Encode("fooba"), "Zm9vYmE=");
+    EXPECT_EQ(domain::base64Encode("foob"), "Zm9vYg==");
+    EXPECT_EQ(domain::base64Decode(domain::base64Encode("\x00\x80-x")),
+              std::string("\x00\x80-x", 4));
 }
 
 } // namespace
