@@ -58,7 +58,7 @@ TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
     EXPECT_EQ(domain::base64Encode("foobar"), "Zm9vYmFy");
     EXPECT_EQ(domain::base64Encode("fooba"), "Zm9vYmE=");
     EXPECT_EQ(domain::base64Encode("foob"), "Zm9vYg==");
-    EXPECT_EQ(domain::base64Decode(domain::base64Encode("\x00\x80-x")),
+    EXPECT_EQ(domain::base64Decode(domain::base64Encode(std::string("\x00\x80-x", 4))),
               std::string("\x00\x80-x", 4));
 }
 
