@@ -2,6 +2,7 @@
 
 #include "domain/Utf8.hpp"
 
+#include <array>
 #include <utility>
 
 namespace mirevale::bridge {
@@ -18,6 +19,16 @@ void appendUnicodeEscape(std::string& out, unsigned value) {
     out += hexDigits[value & 0xF];
 }
 
+// Bytes that end a run of text copied as it is: those escaped, and the first
+// byte of every multi-byte sequence, which is checked on its own.
+constexpr auto stopsPlainRun = [] {
+    std::array<bool, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte)
+        table[byte] = byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\' || byte == '<' ||
+                      byte == '>' || byte == '&';
+    return table;
+}();
+
 } // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -28,6 +39,13 @@ void appendJsonString(std::string& out, std::string_view text) {
     };
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
+        if (!stopsPlainRun[byte]) {
+            // Most text is plain ASCII: find the end of the run in one go.
+            do
+                ++at;
+            while (at < text.size() && !stopsPlainRun[static_cast<unsigned char>(text[at])]);
+            continue;
+        }
         if (byte >= 0x80) {
             const domain::DecodedRune decoded = domain::decodeRune(text, at);
             if (decoded.valid && decoded.rune != 0x2028 && decoded.rune != 0x2029) {
@@ -38,12 +56,6 @@ void appendJsonString(std::string& out, std::string_view text) {
             appendUnicodeEscape(out, decoded.valid ? static_cast<unsigned>(decoded.rune) : 0xFFFD);
             at += decoded.size;
             plainStart = at;
-            continue;
-        }
-        const bool special =
-            byte < 0x20 || byte == '"' || byte == '\\' || byte == '<' || byte == '>' || byte == '&';
-        if (!special) {
-            ++at;
             continue;
         }
         flushPlain(at);
@@ -84,6 +96,10 @@ void JsonWriter::beforeValue() {
             out_ += ',';
         needsComma_.back() = true;
     }
+}
+
+void JsonWriter::reserve(std::size_t bytes) {
+    out_.reserve(bytes);
 }
 
 JsonWriter& JsonWriter::beginObject() {

@@ -22,6 +22,9 @@ public:
     JsonWriter& boolean(bool value);
     JsonWriter& null();
 
+    // Makes room for `bytes` of text, so that a long answer grows its buffer once.
+    void reserve(std::size_t bytes);
+
     // The text written so far; the writer is empty afterwards.
     std::string take();
 

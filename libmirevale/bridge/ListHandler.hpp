@@ -41,6 +41,8 @@ public:
 
     std::string buildResponse(const std::vector<Item>& items, const domain::Status& error) const {
         JsonWriter writer;
+        // Items take a couple of hundred bytes each, most of it address and title.
+        writer.reserve(512 + items.size() * 256);
         writer.beginObject().key("errors");
         writeErrors(writer, BuildResponseErrors(error));
         writer.key("data").beginObject().key(dataKey_);
