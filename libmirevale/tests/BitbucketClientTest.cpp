@@ -1,3 +1,4 @@
+#include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
 #include "git/HttpClient.hpp"
 #include "git/bitbucket/Client.hpp"
@@ -23,14 +24,10 @@ constexpr const char* mergeRequestsQuery =
     "destination.repository.uuid%2Cvalues.links.html%2Cnext&pagelen=50&state=open";
 constexpr const char* password = "app-s3cret";
 
-using Call = char* (*)(char*);
+using Call = mirevale::testing::LibraryFunction;
 
 Json call(Call function, const Json& request) {
-    std::string text = request.dump();
-    char* answer = function(text.data());
-    EXPECT_NE(answer, nullptr);
-    std::string copy = answer ? answer : "";
-    std::free(answer);
+    const std::string copy = mirevale::testing::callLibrary(function, request.dump());
     Json parsed = Json::parse(copy);
     // The confirmed account carries its token back; an error never does.
     EXPECT_EQ(parsed["errors"].dump().find(password), std::string::npos) << copy;

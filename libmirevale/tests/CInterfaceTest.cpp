@@ -1,3 +1,4 @@
+#include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
 #include "mirevale/libmirevale.h"
 
@@ -12,21 +13,8 @@
 
 namespace {
 
-using Call = char* (*)(char*);
-
-// Calls the library the way a C caller does: the request in a buffer of its
-// own that is wiped and freed right after the call.
-std::string call(Call function, const std::string& request) {
-    char* buffer = static_cast<char*>(std::malloc(request.size() + 1));
-    std::memcpy(buffer, request.c_str(), request.size() + 1);
-    char* answer = function(buffer);
-    std::memset(buffer, 'x', request.size());
-    std::free(buffer);
-    EXPECT_NE(answer, nullptr);
-    std::string text = answer ? answer : "";
-    std::free(answer);
-    return text;
-}
+using Call = mirevale::testing::LibraryFunction;
+constexpr auto call = mirevale::testing::callLibrary;
 
 std::string account(const std::string& id, const std::string& provider) {
     return R"({"id":")" + id + R"(","provider":")" + provider +

@@ -1,3 +1,4 @@
+#include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
 #include "domain/Base64.hpp"
 #include "git/GraphQLClient.hpp"
@@ -23,18 +24,9 @@ namespace git = mirevale::git;
 
 namespace {
 
-using Call = char* (*)(char*);
+using Call = mirevale::testing::LibraryFunction;
 
-// Calls the library the way a C caller does, with a buffer of its own.
-std::string call(Call function, const std::string& request) {
-    std::vector<char> buffer(request.begin(), request.end());
-    buffer.push_back('\0');
-    char* answer = function(buffer.data());
-    EXPECT_NE(answer, nullptr);
-    std::string text = answer ? answer : "";
-    std::free(answer);
-    return text;
-}
+constexpr auto call = mirevale::testing::callLibrary;
 
 Json account(const std::string& id, const std::string& url, const std::string& token) {
     return Json{{"id", id},

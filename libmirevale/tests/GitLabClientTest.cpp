@@ -1,3 +1,4 @@
+#include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
 #include "domain/Base64.hpp"
 #include "git/gitlab/Client.hpp"
@@ -21,17 +22,9 @@ namespace gitlab = mirevale::git::gitlab;
 
 constexpr const char* Token = "glpat-s3cret-token";
 
-using Call = char* (*)(char*);
+using Call = mirevale::testing::LibraryFunction;
 
-std::string call(Call function, const std::string& request) {
-    std::vector<char> buffer(request.begin(), request.end());
-    buffer.push_back('\0');
-    char* answer = function(buffer.data());
-    EXPECT_NE(answer, nullptr);
-    std::string text = answer ? answer : "";
-    std::free(answer);
-    return text;
-}
+constexpr auto call = mirevale::testing::callLibrary;
 
 Json gitlabAccount(const std::string& url) {
     return {{"id", "A1"},
