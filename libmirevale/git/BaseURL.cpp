@@ -148,15 +148,11 @@ std::string escapePath(std::string_view path) {
     return out;
 }
 
-// Lexical clean of a slash-separated path: one "/" between segments, "."
-// dropped, ".." taking the segment before it (or dropped at the root), no
-// trailing "/". A relative path stays relative.
-std::string cleanPath(std::string_view path) {
-    const bool rooted = !path.empty() && path.front() == '/';
+// Lexical clean of a rooted path: one "/" between segments, "." dropped, ".."
+// taking the segment before it (or dropped at the root), no trailing "/".
+std::string cleanRootedPath(std::string_view path) {
     std::vector<std::string_view> segments;
-    std::size_t leadingUps = 0; // ".." that a relative path cannot resolve
-    std::size_t start = 0;
-    while (start <= path.size()) {
+    for (std::size_t start = 0; start <= path.size();) {
         const auto end = std::min(path.find('/', start), path.size());
         const std::string_view segment = path.substr(start, end - start);
         start = end + 1;
@@ -165,22 +161,15 @@ std::string cleanPath(std::string_view path) {
         if (segment == "..") {
             if (!segments.empty())
                 segments.pop_back();
-            else if (!rooted)
-                ++leadingUps;
             continue;
         }
         segments.push_back(segment);
     }
-    std::string out = rooted ? "/" : "";
-    for (std::size_t i = 0; i < leadingUps; ++i)
-        out += i == 0 ? ".." : "/..";
-    for (const auto& segment : segments) {
-        if (!out.empty() && out.back() != '/')
-            out += '/';
-        out.append(segment);
-    }
-    if (out.empty())
-        out = rooted ? "/" : ".";
+    if (segments.empty())
+        return "/";
+    std::string out;
+    for (const auto& segment : segments)
+        out.append("/").append(segment);
     return out;
 }
 
@@ -265,9 +254,9 @@ BaseURL BaseURL::joined(std::string_view element) const {
     if (path.empty() || path.front() != '/') {
         // Joined as if rooted, then made relative again, so that ".." cannot
         // climb out of a relative base.
-        url.path = cleanPath("/" + combined).substr(1);
+        url.path = cleanRootedPath("/" + combined).substr(1);
     } else {
-        url.path = cleanPath(combined);
+        url.path = cleanRootedPath(combined);
     }
     return url;
 }

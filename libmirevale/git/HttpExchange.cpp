@@ -1,5 +1,6 @@
 #include "git/HttpExchange.hpp"
 
+#include "bridge/JsonReader.hpp"
 #include "domain/Base64.hpp"
 #include "domain/Quote.hpp"
 #include "git/BaseURL.hpp"
@@ -24,22 +25,12 @@ domain::Expected<HttpResponse> handleResponse(domain::Expected<HttpResponse> ans
 
 namespace {
 
-bool keyMatchesAuthorization(std::string_view name) {
-    constexpr std::string_view expected = "authorization";
-    if (name.size() != expected.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if ((name[i] | 0x20) != expected[i])
-            return false;
-    return true;
-}
-
 // The secrets a request carries in its "Authorization" header: the credential
 // as sent and, for basic authorization, the password inside it.
 std::vector<std::string> secretsOf(const HttpRequest& request) {
     std::vector<std::string> secrets;
     for (const auto& [name, value] : request.headers) {
-        if (!keyMatchesAuthorization(name))
+        if (!bridge::keyMatches(name, "Authorization"))
             continue;
         const auto space = value.find(' ');
         const std::string credential = space == std::string::npos ? value : value.substr(space + 1);
