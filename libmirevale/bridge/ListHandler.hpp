@@ -5,6 +5,7 @@
 #include "bridge/Response.hpp"
 #include "git/BatchClient.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,8 @@ namespace mirevale::bridge {
 // error object per account that failed.
 template <class Item> class ListHandler {
 public:
-    using Fetch =
-        git::BatchResult<Item> (git::BatchClient::*)(const std::vector<domain::Account>&) const;
+    using Fetch = git::BatchParts<std::string> (git::BatchClient::*)(
+        const std::vector<domain::Account>&, const git::Gather<Item, std::string>&) const;
     using WriteItems = void (*)(JsonWriter&, const std::vector<Item>&);
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
@@ -31,22 +32,53 @@ public:
         auto accounts = parseRequest(request);
         if (!accounts)
             return BuildErrorResponse(accounts.error());
-        auto result = (client.*fetch_)(*accounts);
-        return buildResponse(result.items, result.error);
+        // Each account's items are written on its own worker as it finishes;
+        // here they are only put together.
+        const auto result = (client.*fetch_)(
+            *accounts, [this](std::vector<Item>&& items) { return writeList(items); });
+        return buildResponse(result.parts, result.error);
     }
 
     domain::Expected<std::vector<domain::Account>> parseRequest(std::string_view request) const {
         return readAccountListRequest(request);
     }
 
-    std::string buildResponse(const std::vector<Item>& items, const domain::Status& error) const {
+    // One account's items as a JSON array; empty when there are none.
+    std::string writeList(const std::vector<Item>& items) const {
+        if (items.empty())
+            return {};
         JsonWriter writer;
         // Items take a couple of hundred bytes each, most of it address and title.
-        writer.reserve(512 + items.size() * 256);
-        writer.beginObject().key("errors");
-        writeErrors(writer, BuildResponseErrors(error));
-        writer.key("data").beginObject().key(dataKey_);
+        writer.reserve(items.size() * 256);
         writeItems_(writer, items);
+        return writer.take();
+    }
+
+    // The answer from the accounts' written lists, in order: null when none
+    // has an item.
+    std::string buildResponse(const std::vector<std::string>& lists,
+                              const domain::Status& error) const {
+        const auto errors = BuildResponseErrors(error);
+        std::size_t size = 512;
+        for (const auto& list : lists)
+            size += list.size();
+        for (const auto& failure : errors)
+            size += 64 + failure.Message.size() + failure.AccountID.size();
+        JsonWriter writer;
+        writer.reserve(size);
+        writer.beginObject().key("errors");
+        writeErrors(writer, errors);
+        writer.key("data").beginObject().key(dataKey_);
+        const bool anyItem =
+            std::any_of(lists.begin(), lists.end(), [](const auto& list) { return !list.empty(); });
+        if (!anyItem) {
+            writer.null();
+        } else {
+            writer.beginArray();
+            for (const auto& list : lists)
+                writer.elementsOf(list);
+            writer.endArray();
+        }
         writer.endObject().endObject();
         return writer.take();
     }

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -53,21 +54,46 @@ Expected<const Client*> BatchClient::getClient(std::string_view provider) const 
     return found->second.get();
 }
 
-template <class Item, class FetchStep>
-BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
-                                     FetchStep step) const {
-    ResultChannel<Expected<std::vector<Item>>> channel;
-    const auto work = [this, &channel, &step, context](Account account) {
+namespace {
+
+template <class Item> std::vector<Item> keepItems(std::vector<Item>&& items) {
+    return std::move(items);
+}
+
+template <class Item> BatchResult<Item> flattened(BatchParts<std::vector<Item>> batch) {
+    BatchResult<Item> result{.error = std::move(batch.error)};
+    std::size_t total = 0;
+    for (const auto& part : batch.parts)
+        total += part.size();
+    result.items.reserve(total);
+    for (auto& part : batch.parts)
+        result.items.insert(result.items.end(), std::make_move_iterator(part.begin()),
+                            std::make_move_iterator(part.end()));
+    return result;
+}
+
+} // namespace
+
+template <class Item, class Part, class FetchStep>
+BatchParts<Part> BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
+                                    FetchStep step, const Gather<Item, Part>& gather) const {
+    ResultChannel<Expected<Part>> channel;
+    const auto work = [this, &channel, &step, &gather, context](Account account) {
         auto client = getClient(account.Provider);
         if (!client) {
             channel.send(ClientError(account, client.error()));
             return;
         }
         auto items = step(**client, account);
-        if (!items)
+        if (!items) {
             channel.send(withContext(context, ClientError(account, items.error())));
-        else
-            channel.send(std::move(items));
+            return;
+        }
+        try {
+            channel.send(gather(std::move(*items)));
+        } catch (const std::exception& failure) {
+            channel.send(ClientError(account, Error(failure.what())));
+        }
     };
 
     std::vector<std::jthread> workers;
@@ -82,37 +108,69 @@ BatchResult<Item> BatchClient::fetch(const std::vector<Account>& accounts, std::
         }
     }
 
-    BatchResult<Item> result;
+    BatchParts<Part> result;
+    result.parts.reserve(accounts.size());
     std::vector<Error> errors;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         auto received = channel.receive();
-        if (!received) {
+        if (!received)
             errors.push_back(received.error());
-            continue;
-        }
-        auto& items = received.value();
-        result.items.insert(result.items.end(), std::make_move_iterator(items.begin()),
-                            std::make_move_iterator(items.end()));
+        else
+            result.parts.push_back(std::move(received.value()));
     }
     if (!errors.empty())
         result.error = Error::joined(std::move(errors));
     return result;
 }
 
+template <class Part>
+BatchParts<Part>
+BatchClient::FetchRepositories(const std::vector<Account>& accounts,
+                               const Gather<domain::Repository, Part>& gather) const {
+    return fetch<domain::Repository>(
+        accounts, "fetch repositories",
+        [](const Client& client, const Account& account) {
+            return client.FetchRepositories(account);
+        },
+        gather);
+}
+
+template <class Part>
+BatchParts<Part>
+BatchClient::FetchMergeRequests(const std::vector<Account>& accounts,
+                                const Gather<domain::MergeRequest, Part>& gather) const {
+    return fetch<domain::MergeRequest>(
+        accounts, "fetch merge requests",
+        [](const Client& client, const Account& account) {
+            return client.FetchMergeRequests(account);
+        },
+        gather);
+}
+
+// The parts callers use: the items themselves, or a written form of them.
+template BatchParts<std::vector<domain::Repository>> BatchClient::FetchRepositories(
+    const std::vector<Account>&,
+    const Gather<domain::Repository, std::vector<domain::Repository>>&) const;
+template BatchParts<std::string>
+BatchClient::FetchRepositories(const std::vector<Account>&,
+                               const Gather<domain::Repository, std::string>&) const;
+template BatchParts<std::vector<domain::MergeRequest>> BatchClient::FetchMergeRequests(
+    const std::vector<Account>&,
+    const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&) const;
+template BatchParts<std::string>
+BatchClient::FetchMergeRequests(const std::vector<Account>&,
+                                const Gather<domain::MergeRequest, std::string>&) const;
+
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {
-    return fetch<domain::Repository>(accounts, "fetch repositories",
-                                     [](const Client& client, const Account& account) {
-                                         return client.FetchRepositories(account);
-                                     });
+    return flattened(FetchRepositories<std::vector<domain::Repository>>(
+        accounts, keepItems<domain::Repository>));
 }
 
 BatchResult<domain::MergeRequest>
 BatchClient::FetchMergeRequests(const std::vector<Account>& accounts) const {
-    return fetch<domain::MergeRequest>(accounts, "fetch merge requests",
-                                       [](const Client& client, const Account& account) {
-                                           return client.FetchMergeRequests(account);
-                                       });
+    return flattened(FetchMergeRequests<std::vector<domain::MergeRequest>>(
+        accounts, keepItems<domain::MergeRequest>));
 }
 
 Expected<Account> BatchClient::FetchAccount(const Account& account) const {

@@ -2,6 +2,7 @@
 
 #include "git/Client.hpp"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,16 @@ namespace mirevale::git {
 
 template <class Item> struct BatchResult {
     std::vector<Item> items; // of the accounts that worked, in order of finishing
+    domain::Status error;    // a joined error with one member per failed account
+};
+
+// What a caller keeps of one account's items. It is made on that account's
+// worker, so the costly part of answering is shared out among the workers and
+// every item is freed on the thread that made it.
+template <class Item, class Part> using Gather = std::function<Part(std::vector<Item>&&)>;
+
+template <class Part> struct BatchParts {
+    std::vector<Part> parts; // one per account that worked, in order of finishing
     domain::Status error;    // a joined error with one member per failed account
 };
 
@@ -26,14 +37,20 @@ public:
     FetchRepositories(const std::vector<domain::Account>& accounts) const;
     BatchResult<domain::MergeRequest>
     FetchMergeRequests(const std::vector<domain::Account>& accounts) const;
+    template <class Part>
+    BatchParts<Part> FetchRepositories(const std::vector<domain::Account>& accounts,
+                                       const Gather<domain::Repository, Part>& gather) const;
+    template <class Part>
+    BatchParts<Part> FetchMergeRequests(const std::vector<domain::Account>& accounts,
+                                        const Gather<domain::MergeRequest, Part>& gather) const;
     domain::Expected<domain::Account> FetchAccount(const domain::Account& account) const;
 
 private:
     domain::Expected<const Client*> getClient(std::string_view provider) const;
 
-    template <class Item, class FetchStep>
-    BatchResult<Item> fetch(const std::vector<domain::Account>& accounts, std::string_view context,
-                            FetchStep step) const;
+    template <class Item, class Part, class FetchStep>
+    BatchParts<Part> fetch(const std::vector<domain::Account>& accounts, std::string_view context,
+                           FetchStep step, const Gather<Item, Part>& gather) const;
 
     ClientTable clients_;
 };

@@ -7,7 +7,7 @@ namespace mirevale::mergerequests {
 class Handler : public bridge::ListHandler<domain::MergeRequest> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchMergeRequests, "mergeRequests",
+        : ListHandler(client, &git::BatchClient::FetchMergeRequests<std::string>, "mergeRequests",
                       &bridge::writeMergeRequests) {}
 };
 

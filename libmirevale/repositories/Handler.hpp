@@ -7,7 +7,7 @@ namespace mirevale::repositories {
 class Handler : public bridge::ListHandler<domain::Repository> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchRepositories, "repositories",
+        : ListHandler(client, &git::BatchClient::FetchRepositories<std::string>, "repositories",
                       &bridge::writeRepositories) {}
 };
 
