@@ -3,6 +3,10 @@
 #include "domain/Utf8.hpp"
 
 #include <array>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace mirevale::bridge {
@@ -29,23 +33,62 @@ constexpr auto stopsPlainRun = [] {
     return table;
 }();
 
+// Where the run of bytes from `at` that are copied as they are ends: at the
+// first byte that stops it, or at the end of the text. Most text is plain
+// ASCII, so the run is looked for sixteen bytes at a time where the machine can.
+std::size_t plainRunEnd(std::string_view text, std::size_t at) {
+#ifdef __SSE2__
+    const __m128i controlsAndHighBytes = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i greater = _mm_set1_epi8('>');
+    const __m128i ampersand = _mm_set1_epi8('&');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        // Compared as signed bytes, every byte from 0x80 up is below 0x20 too.
+        __m128i stops = _mm_cmplt_epi8(chunk, controlsAndHighBytes);
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, quote));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, backslash));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, less));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, greater));
+        stops = _mm_or_si128(stops, _mm_cmpeq_epi8(chunk, ampersand));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text.size() && !stopsPlainRun[static_cast<unsigned char>(text[at])])
+        ++at;
+    return at;
+}
+
+// Appends `"text"` in one step, for text with nothing to escape.
+void appendPlainString(std::string& out, std::string_view text, std::string_view suffix) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size() + 2 + suffix.size());
+    char* at = out.data() + start;
+    *at++ = '"';
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+    *at++ = '"';
+    std::memcpy(at, suffix.data(), suffix.size());
+}
+
 } // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
+    std::size_t at = plainRunEnd(text, 0);
+    if (at == text.size()) {
+        appendPlainString(out, text, {});
+        return;
+    }
     out += '"';
     std::size_t plainStart = 0;
     const auto flushPlain = [&](std::size_t upTo) {
         out.append(text.substr(plainStart, upTo - plainStart));
     };
-    for (std::size_t at = 0; at < text.size();) {
+    for (; at < text.size(); at = plainRunEnd(text, at)) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if (!stopsPlainRun[byte]) {
-            // Most text is plain ASCII: find the end of the run in one go.
-            do
-                ++at;
-            while (at < text.size() && !stopsPlainRun[static_cast<unsigned char>(text[at])]);
-            continue;
-        }
         if (byte >= 0x80) {
             const domain::DecodedRune decoded = domain::decodeRune(text, at);
             if (decoded.valid && decoded.rune != 0x2028 && decoded.rune != 0x2029) {
@@ -130,8 +173,12 @@ JsonWriter& JsonWriter::endArray() {
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     beforeValue();
-    appendJsonString(out_, name);
-    out_ += ':';
+    if (plainRunEnd(name, 0) == name.size()) {
+        appendPlainString(out_, name, ":");
+    } else {
+        appendJsonString(out_, name);
+        out_ += ':';
+    }
     afterKey_ = true;
     return *this;
 }

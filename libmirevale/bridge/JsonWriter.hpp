@@ -35,7 +35,7 @@ private:
     void beforeValue();
 
     std::string out_;
-    std::vector<bool> needsComma_; // one entry per open container
+    std::vector<char> needsComma_; // one entry per open container
     bool afterKey_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include "domain/Base64.hpp"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace mirevale::domain {
 
@@ -74,10 +76,20 @@ std::optional<std::string> base64Decode(std::string_view text) {
 }
 
 std::string itemID(std::string_view accountID, std::string_view providerID) {
-    std::string text;
-    text.reserve(accountID.size() + 1 + providerID.size());
-    text.append(accountID).append("-").append(providerID);
-    return base64Encode(text);
+    const std::size_t size = accountID.size() + 1 + providerID.size();
+    // Ids are made by the thousand and nearly all are short: joined on the
+    // stack, they cost one allocation instead of two.
+    std::array<char, 256> joined;
+    if (size > joined.size()) {
+        std::string text;
+        text.reserve(size);
+        text.append(accountID).append("-").append(providerID);
+        return base64Encode(text);
+    }
+    std::memcpy(joined.data(), accountID.data(), accountID.size());
+    joined[accountID.size()] = '-';
+    std::memcpy(joined.data() + accountID.size() + 1, providerID.data(), providerID.size());
+    return base64Encode(std::string_view(joined.data(), size));
 }
 
 } // namespace mirevale::domain

@@ -43,7 +43,20 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"onePerInvalidByte", "\xe2\x82z", R"("\ufffd\ufffdz")"},
         EscapeCase{"surrogateBytes", "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
         EscapeCase{"overlong", "\xc0\xaf", R"("\ufffd\ufffd")"},
-        EscapeCase{"truncatedAtEnd", "ok\xf0\x9f\x98", R"("ok\ufffd\ufffd\ufffd")"}),
+        EscapeCase{"truncatedAtEnd", "ok\xf0\x9f\x98", R"("ok\ufffd\ufffd\ufffd")"},
+        // Long runs are scanned in blocks: stops at and around block edges.
+        EscapeCase{"quoteEndingTheFirstBlock", std::string(15, 'a') + "\"" + std::string(16, 'b'),
+                   "\"" + std::string(15, 'a') + "\\\"" + std::string(16, 'b') + "\""},
+        EscapeCase{"ampersandStartingTheSecondBlock", std::string(16, 'a') + "&b",
+                   "\"" + std::string(16, 'a') + "\\u0026b\""},
+        EscapeCase{"runeAcrossBlocks", std::string(15, 'a') + "\u00e9" + std::string(20, 'c'),
+                   "\"" + std::string(15, 'a') + "\u00e9" + std::string(20, 'c') + "\""},
+        EscapeCase{"controlDeepInALongRun", std::string(40, 'x') + "\x01" + std::string(3, 'y'),
+                   "\"" + std::string(40, 'x') + "\\u0001yyy\""},
+        EscapeCase{"invalidByteAfterBlocks", std::string(32, 'z') + "\xff",
+                   "\"" + std::string(32, 'z') + "\\ufffd\""},
+        EscapeCase{"separatorInALongRun", std::string(17, 'q') + "\u2028" + std::string(17, 'q'),
+                   "\"" + std::string(17, 'q') + "\\u2028" + std::string(17, 'q') + "\""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Writer, WritesCompactObjectsInTheOrderGiven) {

@@ -51,6 +51,12 @@ TEST(Response, WritesItemsWithEveryKeyInOrder) {
 
 TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
     EXPECT_EQ(domain::itemID("A", "B"), "QS1C");
+    // Ids of every length decode to the joined text, however they are built.
+    for (const std::size_t length : {0u, 200u, 254u, 255u, 256u, 300u}) {
+        const std::string providerID(length, 'p');
+        EXPECT_EQ(domain::base64Decode(domain::itemID("acc", providerID)), "acc-" + providerID)
+            << length;
+    }
     EXPECT_EQ(domain::base64Encode(""), "");
     EXPECT_EQ(domain::base64Encode("f"), "Zg==");
     EXPECT_EQ(domain::base64Encode("fo"), "Zm8=");
