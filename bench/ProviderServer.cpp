@@ -101,6 +101,9 @@ public:
                 epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), -1);
             if (count < 0 && errno != EINTR)
                 fail("epoll_wait");
+            // What arrived now is answered a delay from now, however long
+            // this loop takes to make the answers.
+            arrival_ = Clock::now();
             for (int i = 0; i < count; ++i) {
                 const int fd = events[i].data.fd;
                 if (fd == listener_)
@@ -251,7 +254,7 @@ private:
             return;
         }
         const bool wasEmpty = due_.empty();
-        due_.push_back({Clock::now() + latency_, fd, connection.serial, std::move(out), close});
+        due_.push_back({arrival_ + latency_, fd, connection.serial, std::move(out), close});
         if (wasEmpty)
             arm();
     }
@@ -343,6 +346,7 @@ private:
     int epoll_ = -1;
     int timer_ = -1;
     std::uint64_t serial_ = 0;
+    Clock::time_point arrival_;
     std::unordered_map<int, Connection> connections_;
     std::deque<Due> due_;
 };

@@ -54,6 +54,10 @@ char* copyToMalloc(const std::string& text) {
     return block;
 }
 
+char* copyToMalloc(bridge::MallocText text) {
+    return text.release();
+}
+
 // No exception may cross into C: whatever escapes becomes an error answer.
 template <class Handle> char* answer(const char* request, Handle handle) {
     try {

@@ -207,14 +207,6 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-JsonWriter& JsonWriter::elementsOf(std::string_view writtenArray) {
-    if (writtenArray.size() <= 2)
-        return *this;
-    beforeValue();
-    out_.append(writtenArray.substr(1, writtenArray.size() - 2));
-    return *this;
-}
-
 std::string JsonWriter::take() {
     needsComma_.clear();
     afterKey_ = false;

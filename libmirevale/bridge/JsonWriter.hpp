@@ -21,9 +21,6 @@ public:
     JsonWriter& integer(std::int64_t value);
     JsonWriter& boolean(bool value);
     JsonWriter& null();
-    // Appends the elements of a non-empty array that another writer wrote,
-    // "[" and "]" included, as elements of the array open here.
-    JsonWriter& elementsOf(std::string_view writtenArray);
 
     // Makes room for `bytes` of text, so that a long answer grows its buffer once.
     void reserve(std::size_t bytes);

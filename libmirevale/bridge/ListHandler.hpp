@@ -1,11 +1,14 @@
 #pragma once
 
 #include "bridge/JsonWriter.hpp"
+#include "bridge/MallocText.hpp"
 #include "bridge/RequestReader.hpp"
 #include "bridge/Response.hpp"
 #include "git/BatchClient.hpp"
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,10 +31,12 @@ public:
         , dataKey_(dataKey)
         , writeItems_(writeItems) {}
 
-    std::string Get(std::string_view request) const {
+    // The answer is written straight into the block handed to the caller, so
+    // the largest text of a call is made once.
+    MallocText Get(std::string_view request) const {
         auto accounts = parseRequest(request);
         if (!accounts)
-            return BuildErrorResponse(accounts.error());
+            return copied(BuildErrorResponse(accounts.error()));
         // Each account's items are written on its own worker as it finishes;
         // here they are only put together.
         const auto result = (client.*fetch_)(
@@ -56,31 +61,47 @@ public:
 
     // The answer from the accounts' written lists, in order: null when none
     // has an item.
-    std::string buildResponse(const std::vector<std::string>& lists,
-                              const domain::Status& error) const {
-        const auto errors = BuildResponseErrors(error);
-        std::size_t size = 512;
+    MallocText buildResponse(const std::vector<std::string>& lists,
+                             const domain::Status& error) const {
+        JsonWriter writer;
+        writer.beginObject().key("errors");
+        writeErrors(writer, BuildResponseErrors(error));
+        writer.key("data").beginObject().key(dataKey_);
+        const std::string head = writer.take();
+
+        // Each list is "[...]"; its inside is joined with the others'.
+        std::size_t size = head.size() + std::string_view("null}}").size() + 1;
         for (const auto& list : lists)
             size += list.size();
-        for (const auto& failure : errors)
-            size += 64 + failure.Message.size() + failure.AccountID.size();
-        JsonWriter writer;
-        writer.reserve(size);
-        writer.beginObject().key("errors");
-        writeErrors(writer, errors);
-        writer.key("data").beginObject().key(dataKey_);
-        const bool anyItem =
-            std::any_of(lists.begin(), lists.end(), [](const auto& list) { return !list.empty(); });
-        if (!anyItem) {
-            writer.null();
-        } else {
-            writer.beginArray();
-            for (const auto& list : lists)
-                writer.elementsOf(list);
-            writer.endArray();
+        MallocText answer(static_cast<char*>(std::malloc(size)));
+        if (!answer)
+            throw std::bad_alloc();
+        char* at = answer.get();
+        const auto put = [&at](std::string_view text) {
+            std::memcpy(at, text.data(), text.size());
+            at += text.size();
+        };
+        put(head);
+        bool first = true;
+        for (const auto& list : lists) {
+            if (list.size() <= 2)
+                continue;
+            put(first ? "[" : ",");
+            put(std::string_view(list).substr(1, list.size() - 2));
+            first = false;
         }
-        writer.endObject().endObject();
-        return writer.take();
+        put(first ? "null}}" : "]}}");
+        *at = '\0';
+        return answer;
+    }
+
+    static MallocText copied(std::string_view text) {
+        MallocText block(static_cast<char*>(std::malloc(text.size() + 1)));
+        if (!block)
+            throw std::bad_alloc();
+        std::memcpy(block.get(), text.data(), text.size());
+        block.get()[text.size()] = '\0';
+        return block;
     }
 
     const git::BatchClient& client;

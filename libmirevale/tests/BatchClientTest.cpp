@@ -1,6 +1,8 @@
 #include "git/BatchClient.hpp"
 
 #include "domain/Error.hpp"
+#include "mergerequests/Handler.hpp"
+#include "repositories/Handler.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 using namespace mirevale;
@@ -168,6 +172,40 @@ TEST(BatchClient, EveryAccountFailingGivesOneMemberEach) {
     EXPECT_EQ(byAccount["B"],
               std::make_pair(std::string(R"(unknown account provider "GitHub")"), 0));
     EXPECT_EQ(byAccount["C"], std::make_pair(std::string("fetch merge requests: c"), 0));
+}
+
+std::string answerText(const bridge::MallocText& answer) {
+    return answer ? std::string(answer.get()) : std::string();
+}
+
+// The answer joins the lists each account's worker wrote: every item once,
+// one account's items together, and the failures beside them.
+TEST(BatchClient, AnswerJoinsTheListsOfTheAccountsThatWorked) {
+    const auto client = makeClient();
+    const repositories::Handler handler(client);
+    const auto answer = nlohmann::json::parse(
+        answerText(handler.Get(R"({"accounts":[{"id":"A","provider":"github","username":"a"},)"
+                               R"({"id":"B","provider":"github","username":"fail:no"},)"
+                               R"({"id":"C","provider":"github","username":"slow"}]})")));
+    ASSERT_EQ(answer["errors"].size(), 1u);
+    EXPECT_EQ(answer["errors"][0]["accountID"], "B");
+    const auto& items = answer["data"]["repositories"];
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]["id"], "r1-A");
+    EXPECT_EQ(items[1]["id"], "r2-A");
+    EXPECT_EQ(items[2]["id"], "r1-C");
+    EXPECT_EQ(items[3]["id"], "r2-C");
+    EXPECT_EQ(items[3]["accountID"], "C");
+}
+
+TEST(BatchClient, AnswerWithoutAnyItemSaysNull) {
+    const auto client = makeClient();
+    const mergerequests::Handler handler(client);
+    EXPECT_EQ(answerText(handler.Get(R"({"accounts":[{"id":"B","username":"fail:x"}]})")),
+              R"({"errors":[{"message":"unknown account provider \"\"","code":0,"accountID":"B"}],)"
+              R"("data":{"mergeRequests":null}})");
+    EXPECT_EQ(answerText(handler.Get(R"({"accounts":[]})")),
+              R"({"errors":null,"data":{"mergeRequests":null}})");
 }
 
 TEST(BatchClient, AccountCheckConfirmsOrWrapsTheFailure) {

@@ -87,22 +87,4 @@ TEST(Writer, IsEmptyAfterTake) {
     EXPECT_EQ(writer.take(), "[2]");
 }
 
-TEST(Writer, JoinsArraysWrittenElsewhere) {
-    JsonWriter first;
-    first.beginArray().string("a").beginObject().key("k").integer(1).endObject().endArray();
-    JsonWriter second;
-    second.beginArray().null().endArray();
-    JsonWriter empty;
-    empty.beginArray().endArray();
-
-    JsonWriter joined;
-    joined.beginArray()
-        .elementsOf(empty.take())
-        .elementsOf(first.take())
-        .elementsOf("")
-        .elementsOf(second.take())
-        .endArray();
-    EXPECT_EQ(joined.take(), R"(["a",{"k":1},null])");
-}
-
 } // namespace
