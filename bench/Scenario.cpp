@@ -29,6 +29,12 @@ double cpuMilliseconds() {
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Hundreds of accounts mean hundreds of sockets on each side.
 void raiseDescriptorLimit() {
     rlimit limit{};
@@ -159,6 +165,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
         for (CallFigures& call : figures.calls) {
             const auto acceptedBefore = counters->accepted.load();
             const auto requestsBefore = counters->requests.load();
+            const long faultsBefore = minorFaults();
             const double cpuBefore = cpuMilliseconds();
             const auto start = std::chrono::steady_clock::now();
             char* answer = settings.operation == Operation::Repositories
@@ -166,6 +173,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
                                : getMergeRequests(request.data());
             const auto end = std::chrono::steady_clock::now();
             call.cpuMs = cpuMilliseconds() - cpuBefore;
+            call.pageFaults = minorFaults() - faultsBefore;
             call.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
             call.accepted = counters->accepted.load() - acceptedBefore;
             call.requests = counters->requests.load() - requestsBefore;
