@@ -2,12 +2,13 @@
 
 #include "domain/Quote.hpp"
 #include "git/ClientError.hpp"
+#include "git/WorkerThread.hpp"
 
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
+#include <system_error>
 
 namespace mirevale::git {
 
@@ -78,29 +79,30 @@ template <class Item, class Part, class FetchStep>
 BatchParts<Part> BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
                                     FetchStep step, const Gather<Item, Part>& gather) const {
     ResultChannel<Expected<Part>> channel;
-    const auto work = [this, &channel, &step, &gather, context](Account account) {
+    const auto fetchOne = [this, &step, &gather,
+                           context](const Account& account) -> Expected<Part> {
         auto client = getClient(account.Provider);
-        if (!client) {
-            channel.send(ClientError(account, client.error()));
-            return;
-        }
+        if (!client)
+            return ClientError(account, client.error());
         auto items = step(**client, account);
-        if (!items) {
-            channel.send(withContext(context, ClientError(account, items.error())));
-            return;
-        }
+        if (!items)
+            return withContext(context, ClientError(account, items.error()));
+        return gather(std::move(*items));
+    };
+    // Every account sends exactly one result, or the collector would wait forever.
+    const auto work = [&channel, &fetchOne](const Account& account) {
         try {
-            channel.send(gather(std::move(*items)));
+            channel.send(fetchOne(account));
         } catch (const std::exception& failure) {
             channel.send(ClientError(account, Error(failure.what())));
         }
     };
 
-    std::vector<std::jthread> workers;
+    std::vector<WorkerThread> workers;
     workers.reserve(accounts.size());
     for (const Account& account : accounts) {
         try {
-            workers.emplace_back(work, account);
+            workers.emplace_back([&work, account] { work(account); });
         } catch (const std::system_error&) {
             // No thread to be had: this account's work runs here, which the
             // channel allows since it never blocks a sender.
