@@ -8,8 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <exception>
+#include <fstream>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -27,6 +32,34 @@ double cpuMilliseconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+}
+
+// The CPU clock of one thread of this process, found by its name; the
+// library names the thread that drives its HTTP transfers.
+std::optional<clockid_t> threadClock(std::string_view name) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return std::nullopt;
+    std::optional<clockid_t> clock;
+    while (const dirent* entry = readdir(tasks)) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name)
+            continue;
+        // The kernel's encoding of a thread's CPU clock, as the C library makes it.
+        const auto tid = static_cast<clockid_t>(std::atoi(entry->d_name));
+        clock = static_cast<clockid_t>((~tid << 3) | 6);
+        break;
+    }
+    closedir(tasks);
+    return clock;
+}
+
+double clockMilliseconds(std::optional<clockid_t> clock) {
+    timespec time{};
+    if (!clock || clock_gettime(*clock, &time) != 0)
+        return 0;
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 long minorFaults() {
@@ -161,18 +194,21 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
         // Sets the library up without traffic, so the first call measures only its own work.
         char empty[] = "{\"accounts\":[]}";
         std::free(getRepositories(empty));
+        const auto httpClock = threadClock("mirevale-http");
 
         for (CallFigures& call : figures.calls) {
             const auto acceptedBefore = counters->accepted.load();
             const auto requestsBefore = counters->requests.load();
             const long faultsBefore = minorFaults();
             const double cpuBefore = cpuMilliseconds();
+            const double httpBefore = clockMilliseconds(httpClock);
             const auto start = std::chrono::steady_clock::now();
             char* answer = settings.operation == Operation::Repositories
                                ? getRepositories(request.data())
                                : getMergeRequests(request.data());
             const auto end = std::chrono::steady_clock::now();
             call.cpuMs = cpuMilliseconds() - cpuBefore;
+            call.httpCpuMs = clockMilliseconds(httpClock) - httpBefore;
             call.pageFaults = minorFaults() - faultsBefore;
             call.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
             call.accepted = counters->accepted.load() - acceptedBefore;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <future>
+#include <pthread.h>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -54,7 +55,11 @@ Transport::Transport() {
     // Connections and DNS answers are already shared by the multi handle;
     // TLS sessions are per handle unless shared here.
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    std::thread([this] { run(); }).detach();
+    std::thread([this] {
+        // Named, so that profilers and crash reports tell it from the workers.
+        pthread_setname_np(pthread_self(), "mirevale-http");
+        run();
+    }).detach();
 }
 
 EasyHandle Transport::newTransfer() const {
