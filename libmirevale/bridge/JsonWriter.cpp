@@ -68,10 +68,13 @@ void appendPlainString(std::string& out, std::string_view text, std::string_view
     out.resize(start + text.size() + 2 + suffix.size());
     char* at = out.data() + start;
     *at++ = '"';
-    std::memcpy(at, text.data(), text.size());
+    // An empty view may hold no pointer at all, which memcpy must not be given.
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
     at += text.size();
     *at++ = '"';
-    std::memcpy(at, suffix.data(), suffix.size());
+    if (!suffix.empty())
+        std::memcpy(at, suffix.data(), suffix.size());
 }
 
 } // namespace
