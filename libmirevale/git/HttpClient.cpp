@@ -21,6 +21,9 @@ namespace {
 // The first request and 9 redirects; a tenth redirect fails the exchange.
 constexpr long MaxRedirects = 9;
 
+// Spare room in a body that is given back rather than kept with the answer.
+constexpr std::size_t ShrinkAbove = 64 * 1024;
+
 const std::string& userAgent() {
     static NoDestructor<std::string> agent(std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
                                            curl_version_info(CURLVERSION_NOW)->version);
@@ -72,16 +75,45 @@ domain::Error failure(const HttpRequest& request, std::string_view description) 
 struct Received {
     CURL* easy = nullptr;
     std::string body;
+    long status = 0;
+    // Set by the blank line that ends each response's head: the next body
+    // bytes start that response, whose status and size are read once then.
+    bool atStart = true;
     bool tooLarge = false;
     bool cutShort = false;
 };
 
+std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& received = *static_cast<Received*>(context);
+    const std::size_t length = size * count;
+    if (length == 0 || data[0] == '\r' || data[0] == '\n')
+        received.atStart = true;
+    return length;
+}
+
+// Called with the first body bytes of a response; curl writes no body of a
+// redirect it follows, so this is the final answer's.
+void startBody(Received& received) {
+    received.atStart = false;
+    received.body.clear();
+    curl_easy_getinfo(received.easy, CURLINFO_RESPONSE_CODE, &received.status);
+    curl_off_t announced = -1;
+    curl_easy_getinfo(received.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    // Sized once from the announced length, which may lie: never beyond what
+    // the status lets us keep.
+    const std::size_t cap =
+        received.status == 200 ? HttpClient::MaxBody : HttpClient::MaxFailureBody;
+    if (announced > 0)
+        received.body.reserve(static_cast<std::size_t>(
+            std::min<curl_off_t>(announced, static_cast<curl_off_t>(cap))));
+}
+
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* context) {
     auto& received = *static_cast<Received*>(context);
     const std::size_t length = size * count;
-    long status = 0;
-    curl_easy_getinfo(received.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 200) {
+    if (received.atStart)
+        startBody(received);
+    if (received.status == 200) {
         if (length > HttpClient::MaxBody - received.body.size()) {
             received.tooLarge = true;
             return 0;
@@ -139,7 +171,7 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     }
 
     Transport& transport = Transport::shared();
-    EasyHandle easy = transport.newTransfer();
+    const Transport::Lease easy = transport.lease();
     if (!easy)
         return failure(request, "http: out of memory");
     CURL* handle = easy.get();
@@ -175,6 +207,8 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectList.get());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &received);
 
     if (request.method == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -207,6 +241,10 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     // curl writes addresses in its own normal form; keep the caller's text
     // when nothing redirected.
     response.url = withoutPassword(redirects > 0 && effective ? effective : request.url);
+    // An announced length larger than the body left room that is not needed;
+    // the room that growing leaves is at most the body's size.
+    if (received.body.capacity() - received.body.size() > received.body.size() + ShrinkAbove)
+        received.body.shrink_to_fit();
     response.body = std::move(received.body);
     return response;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <future>
+#include <condition_variable>
 #include <pthread.h>
 #include <stdexcept>
 #include <thread>
@@ -12,9 +12,32 @@
 
 namespace mirevale::git {
 
+// One transfer under way: the caller waits on it, the transport's thread
+// finishes it. Shared, so that neither outlives the other's last touch.
 struct Transport::Pending {
     CURL* easy = nullptr;
-    std::promise<CURLcode> done;
+    std::size_t slot = 0; // its place among the active ones
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    CURLcode result = CURLE_OK;
+
+    // A promise would cost the transport's thread two system calls per
+    // transfer where this costs one.
+    void finish(CURLcode code) {
+        {
+            std::lock_guard lock(mutex);
+            result = code;
+            done = true;
+        }
+        finished.notify_one();
+    }
+
+    CURLcode wait() {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return done; });
+        return result;
+    }
 };
 
 namespace {
@@ -55,6 +78,8 @@ Transport::Transport() {
     // Connections and DNS answers are already shared by the multi handle;
     // TLS sessions are per handle unless shared here.
     curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    // Giving a handle back then never allocates.
+    idle_.reserve(MaxIdleTransfers);
     std::thread([this] {
         // Named, so that profilers and crash reports tell it from the workers.
         pthread_setname_np(pthread_self(), "mirevale-http");
@@ -62,23 +87,76 @@ Transport::Transport() {
     }).detach();
 }
 
-EasyHandle Transport::newTransfer() const {
-    EasyHandle easy(curl_easy_init());
-    if (easy)
-        curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
-    return easy;
+Transport::Lease::Lease(Transport& transport, EasyHandle easy)
+    : transport_(&transport)
+    , easy_(std::move(easy)) {}
+
+Transport::Lease::~Lease() {
+    giveBack();
+}
+
+Transport::Lease::Lease(Lease&& other) noexcept
+    : transport_(std::exchange(other.transport_, nullptr))
+    , easy_(std::move(other.easy_)) {}
+
+Transport::Lease& Transport::Lease::operator=(Lease&& other) noexcept {
+    if (this != &other) {
+        giveBack();
+        transport_ = std::exchange(other.transport_, nullptr);
+        easy_ = std::move(other.easy_);
+    }
+    return *this;
+}
+
+void Transport::Lease::giveBack() {
+    if (transport_ && easy_)
+        transport_->giveBack(std::move(easy_));
+    transport_ = nullptr;
+}
+
+Transport::Lease Transport::lease() {
+    EasyHandle easy;
+    {
+        std::lock_guard lock(idleMutex_);
+        if (!idle_.empty()) {
+            easy = std::move(idle_.back());
+            idle_.pop_back();
+        }
+    }
+    if (!easy)
+        easy.reset(curl_easy_init());
+    if (!easy)
+        return {};
+    // Set again on a reset handle too: the reset kept the share but dropped
+    // the settings that attaching it made.
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
+    std::lock_guard lock(idleMutex_);
+    mostLeased_ = std::max(mostLeased_, ++leased_);
+    return Lease(*this, std::move(easy));
+}
+
+void Transport::giveBack(EasyHandle easy) {
+    // Drops every option, and with them the pointers into the finished
+    // request's buffers; keeps the handle's caches.
+    curl_easy_reset(easy.get());
+    std::lock_guard lock(idleMutex_);
+    --leased_;
+    const std::size_t keep = std::clamp(mostLeased_, MinIdleTransfers, MaxIdleTransfers);
+    if (idle_.size() < keep)
+        idle_.push_back(std::move(easy));
+    // Otherwise `easy` is cleaned up on return, as one more than we keep.
 }
 
 CURLcode Transport::perform(CURL* easy) {
     auto pending = std::make_shared<Pending>();
     pending->easy = easy;
-    auto result = pending->done.get_future();
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, pending.get());
     {
         std::lock_guard lock(mutex_);
         incoming_.push_back(pending);
     }
     curl_multi_wakeup(multi_);
-    return result.get();
+    return pending->wait();
 }
 
 void Transport::startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>& active) {
@@ -89,9 +167,10 @@ void Transport::startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>
     }
     for (auto& pending : arrived) {
         if (curl_multi_add_handle(multi, pending->easy) != CURLM_OK) {
-            pending->done.set_value(CURLE_FAILED_INIT);
+            pending->finish(CURLE_FAILED_INIT);
             continue;
         }
+        pending->slot = active.size();
         active.push_back(std::move(pending));
     }
     // curl closes a connection whenever its cache, busy ones included, holds
@@ -117,14 +196,19 @@ void Transport::run() {
                 continue;
             CURL* easy = message->easy_handle;
             const CURLcode code = message->data.result;
+            Pending* found = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &found);
             curl_multi_remove_handle(multi_, easy);
-            const auto found = std::find_if(active.begin(), active.end(),
-                                            [easy](const auto& p) { return p->easy == easy; });
-            if (found == active.end())
+            if (!found || found->slot >= active.size() || active[found->slot].get() != found)
                 continue;
-            const auto finished = std::move(*found);
-            active.erase(found);
-            finished->done.set_value(code);
+            const std::size_t slot = found->slot;
+            const auto finished = std::move(active[slot]);
+            if (slot + 1 != active.size()) {
+                active[slot] = std::move(active.back());
+                active[slot]->slot = slot;
+            }
+            active.pop_back();
+            finished->finish(code);
         }
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
