@@ -21,6 +21,8 @@ namespace {
 // The first request and 9 redirects; a tenth redirect fails the exchange.
 constexpr long MaxRedirects = 9;
 
+constexpr long ReceiveBufferSize = 64 * 1024;
+
 // Spare room in a body that is given back rather than kept with the answer.
 constexpr std::size_t ShrinkAbove = 64 * 1024;
 
@@ -194,6 +196,9 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     // The credentials go to the first host only.
     curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    // A page of a listing in one read rather than several; the handle keeps
+    // the buffer when it is reused.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent().c_str());
     curl_easy_setopt(
         handle, CURLOPT_TIMEOUT_MS,

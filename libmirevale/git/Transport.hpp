@@ -21,10 +21,10 @@ struct HeaderListDeleter {
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 // The one HTTP transport of the process: a curl multi handle driven by a
-// thread of its own, so that every client and every call draws on one pool of
-// kept-alive connections (and one DNS and TLS session cache). Built on first
-// use and never torn down: a call may still be under way when the process
-// exits.
+// thread of its own through curl's socket interface and epoll, so that every
+// client and every call draws on one pool of kept-alive connections (and one
+// DNS and TLS session cache). Built on first use and never torn down: a call
+// may still be under way when the process exits.
 class Transport {
 public:
     // A transfer handle on loan from the transport: the caller sets its
@@ -71,7 +71,9 @@ private:
     Transport();
     void run();
     void startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>& active);
+    void finishDone(std::vector<std::shared_ptr<Pending>>& active);
     void giveBack(EasyHandle easy);
+    static int watchSocket(CURL* easy, curl_socket_t socket, int what, void* context, void* known);
 
     // Idle connections kept for later calls; never less than this floor.
     static constexpr std::size_t MinPoolSize = 64;
@@ -83,6 +85,8 @@ private:
     CURLM* multi_ = nullptr;
     std::size_t poolSize_ = MinPoolSize; // touched by the transport's thread only
     CURLSH* share_ = nullptr;
+    int events_ = -1; // the epoll set of curl's sockets and the wake-up
+    int wakeup_ = -1; // an eventfd: transfers came in
     std::mutex mutex_;
     std::vector<std::shared_ptr<Pending>> incoming_;
 
