@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -488,6 +489,139 @@ TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
     ASSERT_EQ(secondBurst.load(), Parallel);
     EXPECT_EQ(connectionsAfterFirst.load(), static_cast<std::size_t>(Parallel));
     EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
+}
+
+// --- Reused transfer handles ---
+
+// Each case sends one request and then, on the handle the first one gave back,
+// a plain GET that must carry nothing of the first.
+struct ReuseCase {
+    std::string label;
+    std::function<void(const std::string& origin, const std::string& elsewhere,
+                       const std::string& proxy)>
+        first;
+};
+
+class ReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(ReuseTest, LeavesNothingForTheNextRequest) {
+    LoopbackServer proxy;
+    proxy.handle([](const auto& request, auto& response) {
+        response.set_content("proxied " + request.target, "text/plain");
+    });
+    LoopbackServer other;
+    other.handle([](const auto&, auto& response) { response.set_content("there", "text/plain"); });
+    const std::string elsewhere = "http://localhost:" + std::to_string(other.port());
+    LoopbackServer server;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    server.handle([released, elsewhere](const auto& request, auto& response) {
+        if (request.path == "/slow")
+            released.wait_for(10s);
+        if (request.path == "/start")
+            return response.set_redirect("/target", 302);
+        if (request.path == "/start-elsewhere")
+            return response.set_redirect(elsewhere + "/landing", 302);
+        if (request.path == "/failure") {
+            response.status = 500;
+            return response.set_content(std::string(HttpClient::MaxFailureBody * 2, 'x'),
+                                        "text/plain");
+        }
+        response.set_content("plain", "text/plain");
+    });
+    GetParam().first(server.baseURL(), elsewhere, proxy.baseURL());
+    release.set_value();
+    server.clearRecords();
+    const std::size_t proxied = proxy.requests().size();
+
+    const auto answer = directClient().send(get(server.baseURL() + "/plain"));
+    ASSERT_TRUE(answer) << answer.error().message();
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->body, "plain");
+    EXPECT_EQ(answer->url, server.baseURL() + "/plain");
+    EXPECT_EQ(proxy.requests().size(), proxied);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& sent = requests[0];
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.target, "/plain");
+    EXPECT_EQ(sent.body, "");
+    for (const auto* name : {"authorization", "content-type", "content-length", "x-custom",
+                             "cookie", "referer", "expect"})
+        EXPECT_FALSE(header(sent, name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HttpClientTest, ReuseTest,
+    ::testing::Values(
+        ReuseCase{"Post",
+                  [](const auto& origin, const auto&, const auto&) {
+                      ASSERT_TRUE(directClient().send(post(origin + "/graphql", R"({"a":1})")));
+                  }},
+        ReuseCase{"CustomHeaders",
+                  [](const auto& origin, const auto&, const auto&) {
+                      ASSERT_TRUE(directClient().send(
+                          {.method = "GET",
+                           .url = origin + "/x",
+                           .headers = {{"X-Custom", "1"}, {"Authorization", "Bearer t"}}}));
+                  }},
+        ReuseCase{"Proxy",
+                  [](const auto&, const auto&, const auto& proxy) {
+                      const HttpClient client(10s, ProxySettings{.httpProxy = proxy});
+                      const auto answer = client.send(get("http://provider.example/x"));
+                      ASSERT_TRUE(answer) << answer.error().message();
+                      EXPECT_EQ(answer->body, "proxied http://provider.example/x");
+                  }},
+        ReuseCase{"TimedOut",
+                  [](const auto& origin, const auto&, const auto&) {
+                      EXPECT_FALSE(HttpClient(200ms, ProxySettings{}).send(get(origin + "/slow")));
+                  }},
+        ReuseCase{"Redirect",
+                  [](const auto& origin, const auto&, const auto&) {
+                      const auto answer = directClient().send(post(origin + "/start", "{}"));
+                      ASSERT_TRUE(answer) << answer.error().message();
+                      EXPECT_EQ(answer->url, origin + "/target");
+                  }},
+        ReuseCase{"RedirectToAnotherHost",
+                  [](const auto& origin, const auto& elsewhere, const auto&) {
+                      const auto answer =
+                          directClient().send(post(origin + "/start-elsewhere", "{}"));
+                      ASSERT_TRUE(answer) << answer.error().message();
+                      EXPECT_EQ(answer->url, elsewhere + "/landing");
+                  }},
+        ReuseCase{"CutShortFailure",
+                  [](const auto& origin, const auto&, const auto&) {
+                      const auto answer = directClient().send(get(origin + "/failure"));
+                      ASSERT_TRUE(answer) << answer.error().message();
+                      EXPECT_EQ(answer->status, 500);
+                      EXPECT_EQ(answer->body.size(), HttpClient::MaxFailureBody);
+                  }},
+        ReuseCase{"Head",
+                  [](const auto& origin, const auto&, const auto&) {
+                      ASSERT_TRUE(directClient().send({.method = "HEAD", .url = origin + "/h"}));
+                  }}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(HttpClientTest, CredentialsGoAgainToTheFirstHostAfterARedirectElsewhere) {
+    LoopbackServer target;
+    target.handle([](const auto&, auto& response) { response.set_content("there", "text/plain"); });
+    LoopbackServer origin;
+    const std::string elsewhere = "http://localhost:" + std::to_string(target.port()) + "/landing";
+    origin.handle([&elsewhere](const auto& request, auto& response) {
+        if (request.path == "/away")
+            return response.set_redirect(elsewhere, 302);
+        response.set_content("home", "text/plain");
+    });
+    const auto client = directClient();
+    ASSERT_TRUE(client.send(post(origin.baseURL() + "/away", "{}")));
+    const auto answer = client.send(post(origin.baseURL() + "/home", "{}"));
+    ASSERT_TRUE(answer) << answer.error().message();
+    EXPECT_EQ(answer->body, "home");
+    const auto requests = origin.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(header(requests[1], "authorization"), "Bearer secret-token");
+    ASSERT_EQ(target.requests().size(), 1u);
+    EXPECT_FALSE(header(target.requests()[0], "authorization"));
 }
 
 // --- Proxies ---
