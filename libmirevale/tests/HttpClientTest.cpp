@@ -531,7 +531,6 @@ TEST_P(ReuseTest, LeavesNothingForTheNextRequest) {
     });
     GetParam().first(server.baseURL(), elsewhere, proxy.baseURL());
     release.set_value();
-    server.clearRecords();
     const std::size_t proxied = proxy.requests().size();
 
     const auto answer = directClient().send(get(server.baseURL() + "/plain"));
@@ -540,7 +539,12 @@ TEST_P(ReuseTest, LeavesNothingForTheNextRequest) {
     EXPECT_EQ(answer->body, "plain");
     EXPECT_EQ(answer->url, server.baseURL() + "/plain");
     EXPECT_EQ(proxy.requests().size(), proxied);
-    const auto requests = server.requests();
+    // The first request's record may land late: a timed-out one is answered
+    // only once released.
+    std::vector<LoopbackServer::Recorded> requests;
+    for (const auto& recorded : server.requests())
+        if (recorded.path == "/plain")
+            requests.push_back(recorded);
     ASSERT_EQ(requests.size(), 1u);
     const auto& sent = requests[0];
     EXPECT_EQ(sent.method, "GET");
