@@ -52,7 +52,7 @@ of pages one after the other times the delay (GitLab's merge requests are one
 request); wall over floor; connections the server accepted during each call;
 the most threads the library's process had; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
-the library's HTTP thread (reading answers, building and writing items, the
+the library's HTTP threads (reading answers, building and writing items, the
 workers); the page faults of the second call per 1000 items
 (memory touched for the first time, which the kernel must map); its peak
 resident memory.

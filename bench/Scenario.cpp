@@ -13,13 +13,13 @@
 #include <exception>
 #include <fstream>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace mirevale::bench {
 namespace {
@@ -34,13 +34,13 @@ double cpuMilliseconds() {
     return milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
 }
 
-// The CPU clock of one thread of this process, found by its name; the
-// library names the thread that drives its HTTP transfers.
-std::optional<clockid_t> threadClock(std::string_view name) {
+// The CPU clocks of the threads of this process that have a name; the
+// library names the threads that drive its HTTP transfers.
+std::vector<clockid_t> threadClocks(std::string_view name) {
+    std::vector<clockid_t> clocks;
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
-        return std::nullopt;
-    std::optional<clockid_t> clock;
+        return clocks;
     while (const dirent* entry = readdir(tasks)) {
         std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
         std::string threadName;
@@ -48,18 +48,21 @@ std::optional<clockid_t> threadClock(std::string_view name) {
             continue;
         // The kernel's encoding of a thread's CPU clock, as the C library makes it.
         const auto tid = static_cast<clockid_t>(std::atoi(entry->d_name));
-        clock = static_cast<clockid_t>((~tid << 3) | 6);
-        break;
+        clocks.push_back(static_cast<clockid_t>((~tid << 3) | 6));
     }
     closedir(tasks);
-    return clock;
+    return clocks;
 }
 
-double clockMilliseconds(std::optional<clockid_t> clock) {
-    timespec time{};
-    if (!clock || clock_gettime(*clock, &time) != 0)
-        return 0;
-    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+double clocksMilliseconds(const std::vector<clockid_t>& clocks) {
+    double total = 0;
+    for (const clockid_t clock : clocks) {
+        timespec time{};
+        if (clock_gettime(clock, &time) == 0)
+            total +=
+                static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+    }
+    return total;
 }
 
 long minorFaults() {
@@ -194,21 +197,21 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
         // Sets the library up without traffic, so the first call measures only its own work.
         char empty[] = "{\"accounts\":[]}";
         std::free(getRepositories(empty));
-        const auto httpClock = threadClock("mirevale-http");
+        const auto httpClocks = threadClocks("mirevale-http");
 
         for (CallFigures& call : figures.calls) {
             const auto acceptedBefore = counters->accepted.load();
             const auto requestsBefore = counters->requests.load();
             const long faultsBefore = minorFaults();
             const double cpuBefore = cpuMilliseconds();
-            const double httpBefore = clockMilliseconds(httpClock);
+            const double httpBefore = clocksMilliseconds(httpClocks);
             const auto start = std::chrono::steady_clock::now();
             char* answer = settings.operation == Operation::Repositories
                                ? getRepositories(request.data())
                                : getMergeRequests(request.data());
             const auto end = std::chrono::steady_clock::now();
             call.cpuMs = cpuMilliseconds() - cpuBefore;
-            call.httpCpuMs = clockMilliseconds(httpClock) - httpBefore;
+            call.httpCpuMs = clocksMilliseconds(httpClocks) - httpBefore;
             call.pageFaults = minorFaults() - faultsBefore;
             call.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
             call.accepted = counters->accepted.load() - acceptedBefore;

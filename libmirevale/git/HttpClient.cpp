@@ -9,6 +9,7 @@
 #include <cctype>
 #include <curl/curl.h>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #ifndef MIREVALE_VERSION
@@ -133,6 +134,27 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* conte
     return length;
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The requests of one account go to one transfer loop, where its connection
+// waits for them: the origin and the credential tell accounts apart.
+std::size_t affinityOf(const HttpRequest& request) {
+    const std::string_view url(request.url);
+    const auto scheme = url.find("://");
+    const auto path = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    std::size_t affinity = std::hash<std::string_view>{}(url.substr(0, path));
+    for (const auto& [name, value] : request.headers)
+        if (sameIgnoringCase(name, "Authorization"))
+            affinity ^= std::hash<std::string_view>{}(value) + 0x9e3779b97f4a7c15U +
+                        (affinity << 6) + (affinity >> 2);
+    return affinity;
+}
+
 domain::Expected<HttpResponse> perform(const HttpRequest& request,
                                        std::chrono::milliseconds timeout,
                                        const ProxySettings& proxies,
@@ -229,7 +251,7 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     }
 
-    CURLcode code = transport.perform(handle);
+    CURLcode code = transport.perform(handle, affinityOf(request));
     if (received.tooLarge)
         return failure(request, "http: answer body larger than 32 MiB");
     if (code == CURLE_WRITE_ERROR && received.cutShort)

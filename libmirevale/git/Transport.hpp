@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NoDestructor.hpp"
+#include "git/TransferLoop.hpp"
 
 #include <cstddef>
 #include <curl/curl.h>
@@ -20,11 +21,12 @@ struct HeaderListDeleter {
 };
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
-// The one HTTP transport of the process: a curl multi handle driven by a
-// thread of its own through curl's socket interface and epoll, so that every
-// client and every call draws on one pool of kept-alive connections (and one
-// DNS and TLS session cache). Built on first use and never torn down: a call
-// may still be under way when the process exits.
+// The one HTTP transport of the process: a few transfer loops, each a thread
+// driving a curl multi handle with a pool of kept-alive connections, and one
+// TLS session cache for all. A transfer runs on the loop its affinity picks,
+// so the requests of one account keep finding their connection while many
+// accounts' requests are handled side by side. Built on first use and never
+// torn down: a call may still be under way when the process exits.
 class Transport {
 public:
     // A transfer handle on loan from the transport: the caller sets its
@@ -59,36 +61,29 @@ public:
     // curl is out of memory.
     Lease lease();
 
-    // Runs a prepared transfer to its end on the transport's thread and gives
-    // curl's result. The caller blocks meanwhile; it owns the handle again
-    // when this returns. The transport uses the handle's CURLOPT_PRIVATE.
-    CURLcode perform(CURL* easy);
+    // Runs a prepared transfer to its end on the loop that `affinity` picks
+    // and gives curl's result. The caller blocks meanwhile; it owns the handle
+    // again when this returns. The transport uses the handle's CURLOPT_PRIVATE.
+    CURLcode perform(CURL* easy, std::size_t affinity);
 
 private:
-    struct Pending;
     friend class NoDestructor<Transport>;
 
     Transport();
-    void run();
-    void startPending(CURLM* multi, std::vector<std::shared_ptr<Pending>>& active);
-    void finishDone(std::vector<std::shared_ptr<Pending>>& active);
     void giveBack(EasyHandle easy);
-    static int watchSocket(CURL* easy, curl_socket_t socket, int what, void* context, void* known);
 
-    // Idle connections kept for later calls; never less than this floor.
+    // Idle connections each loop keeps for later calls; never less than this floor.
     static constexpr std::size_t MinPoolSize = 64;
+    // Enough loops that many accounts' answers are read side by side, few
+    // enough that each loop's pool serves its accounts again.
+    static constexpr std::size_t MaxLoops = 4;
     // Idle transfer handles are kept up to the most leased at once, within
     // these bounds.
     static constexpr std::size_t MinIdleTransfers = 64;
     static constexpr std::size_t MaxIdleTransfers = 512;
 
-    CURLM* multi_ = nullptr;
-    std::size_t poolSize_ = MinPoolSize; // touched by the transport's thread only
     CURLSH* share_ = nullptr;
-    int events_ = -1; // the epoll set of curl's sockets and the wake-up
-    int wakeup_ = -1; // an eventfd: transfers came in
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<Pending>> incoming_;
+    std::vector<std::unique_ptr<TransferLoop>> loops_;
 
     std::mutex idleMutex_;
     std::vector<EasyHandle> idle_;
