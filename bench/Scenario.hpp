@@ -22,7 +22,7 @@ struct ScenarioSettings {
 struct CallFigures {
     double wallMs = 0;
     double cpuMs = 0;                // user and system time of the library's process
-    double httpCpuMs = 0;            // of that, the library's HTTP thread (its curl transfers)
+    double httpCpuMs = 0;            // of that, the library's HTTP threads (its curl transfers)
     long pageFaults = 0;             // minor ones: memory the process touched for the first time
     unsigned long long accepted = 0; // connections the server accepted meanwhile
     unsigned long long requests = 0;
