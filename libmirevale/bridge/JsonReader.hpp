@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+// SSE2 is part of every x86-64 processor; with it RapidJSON scans strings and
+// white space sixteen bytes at a time.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/document.h>
 #include <string>
 #include <string_view>
@@ -74,14 +79,28 @@ enum class JsonInput {
 // The tree read from one text; it owns every value its views point into.
 class JsonDocument {
 public:
+    // What a tree is made of: its values come from `pool`, and its strings
+    // may point into `text`, a copy of the input decoded in place.
+    struct Storage {
+        explicit Storage(std::size_t chunkSize)
+            : pool(chunkSize)
+            , document(rapidjson::kNullType, &pool) {}
+        Storage(const Storage&) = delete;
+        Storage& operator=(const Storage&) = delete;
+
+        std::unique_ptr<char[]> text;
+        rapidjson::MemoryPoolAllocator<> pool;
+        rapidjson::Document document;
+    };
+
     JsonDocument() = default;
-    explicit JsonDocument(std::unique_ptr<rapidjson::Document> document)
-        : document_(std::move(document)) {}
-    Json root() const { return document_ ? Json(*document_) : Json(); }
+    explicit JsonDocument(std::unique_ptr<Storage> storage)
+        : storage_(std::move(storage)) {}
+    Json root() const { return storage_ ? Json(storage_->document) : Json(); }
     operator Json() const { return root(); }
 
 private:
-    std::unique_ptr<rapidjson::Document> document_;
+    std::unique_ptr<Storage> storage_;
 };
 
 inline constexpr std::size_t MaxJsonDepth = 256;

@@ -1,5 +1,8 @@
 #include "domain/Utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace mirevale::domain {
 
 namespace {
@@ -55,8 +58,23 @@ DecodedRune decodeRune(std::string_view text, std::size_t at) {
 }
 
 bool isValidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    for (std::size_t at = 0; at < size;) {
+        // Mostly ASCII: sixteen bytes a step while no byte has its high bit set.
+        while (size - at >= 16) {
+            std::uint64_t first;
+            std::uint64_t second;
+            std::memcpy(&first, data + at, 8);
+            std::memcpy(&second, data + at + 8, 8);
+            if (((first | second) & highBits) != 0)
+                break;
+            at += 16;
+        }
+        if (at == size)
+            break;
+        if (static_cast<unsigned char>(data[at]) < 0x80) {
             ++at;
             continue;
         }
