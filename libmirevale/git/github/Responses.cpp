@@ -62,6 +62,9 @@ Status readConnection(const Json& value, std::string_view field, connectionPage<
     return bridge::readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
         if (keyMatches(key, "nodes")) {
             out.Nodes.clear();
+            // At most one node an element; null ones are left out.
+            if (child.is_array())
+                out.Nodes.reserve(child.size());
             return bridge::readArray(child, "nodes", [&](const Json& element) -> Status {
                 // A null node names nothing: an item without id or address
                 // could be neither opened nor told apart from another.

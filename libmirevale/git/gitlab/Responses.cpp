@@ -48,6 +48,8 @@ Status readOptionalString(const Json& value, std::string_view field,
 template <class T, class Element>
 Status readList(const Json& value, std::string_view field, std::vector<T>& out, Element&& element) {
     out.clear();
+    if (value.is_array())
+        out.reserve(value.size());
     return readArray(value, field, [&](const Json& child) {
         out.emplace_back();
         return element(out.back(), child);
