@@ -360,7 +360,12 @@ domain::Status readString(const Json& value, std::string_view field, std::string
         return {};
     if (!value.is_string())
         return typeError(value, field, "string");
-    out.assign(value.string());
+    const std::string_view text = value.string();
+    // Building a string afresh costs less than growing one by assignment.
+    if (out.capacity() < text.size())
+        out = std::string(text);
+    else
+        out.assign(text);
     return {};
 }
 
