@@ -2,6 +2,7 @@
 // list and account handlers. The client table is empty, so every account fails
 // locally and nothing is ever sent anywhere.
 #include "account/Handler.hpp"
+#include "bridge/MallocText.hpp"
 #include "repositories/Handler.hpp"
 
 #include <cstdint>
@@ -15,6 +16,13 @@ void requireOneJsonObject(const std::string& answer) {
     const auto parsed = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("errors"))
         std::abort();
+}
+
+// The list answer comes as a NUL-terminated block for the C caller.
+void requireOneJsonObject(const mirevale::bridge::MallocText& answer) {
+    if (!answer)
+        std::abort();
+    requireOneJsonObject(std::string(answer.get()));
 }
 
 } // namespace
