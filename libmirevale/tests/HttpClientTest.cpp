@@ -409,12 +409,35 @@ TEST(HttpClientTest, ConsecutiveRequestsAndCallsReuseOneConnection) {
             EXPECT_EQ(answer->body, "page /" + std::to_string(page));
         }
     }
-    // A later call, through another client on the shared transport.
+    // A later call for the same account, through another client on the shared transport.
     const auto other = directClient(30s);
     for (int page = 0; page < 2; ++page)
-        ASSERT_TRUE(other.send(get(server.baseURL() + "/again")));
+        ASSERT_TRUE(other.send(post(server.baseURL() + "/again", "{}")));
     EXPECT_EQ(server.requests().size(), 5u);
     EXPECT_EQ(server.connections(), 1u);
+}
+
+// Accounts may be served on different connections, but each opens at most
+// one, and a later call of the same accounts opens none.
+TEST(HttpClientTest, EachAccountKeepsItsConnectionForTheNextCall) {
+    LoopbackServer server;
+    server.handle([](const auto&, auto& response) { response.set_content("{}", "text/plain"); });
+    const auto client = directClient();
+    constexpr int Accounts = 8;
+    const auto callEveryAccount = [&] {
+        for (int account = 0; account < Accounts; ++account) {
+            for (int page = 0; page < 2; ++page) {
+                auto request = post(server.baseURL() + "/" + std::to_string(page), "{}");
+                request.headers.back().second = "Bearer token-" + std::to_string(account);
+                ASSERT_TRUE(client.send(request));
+            }
+        }
+    };
+    callEveryAccount();
+    const auto firstCall = server.connections();
+    EXPECT_LE(firstCall, static_cast<std::size_t>(Accounts));
+    callEveryAccount();
+    EXPECT_EQ(server.connections(), firstCall);
 }
 
 TEST(HttpClientTest, ServesManyThreadsAtOnce) {
