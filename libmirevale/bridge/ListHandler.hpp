@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/JsonWriter.hpp"
+#include "bridge/ListAnswer.hpp"
 #include "bridge/MallocText.hpp"
 #include "bridge/RequestReader.hpp"
 #include "bridge/Response.hpp"
@@ -20,8 +21,9 @@ namespace mirevale::bridge {
 // error object per account that failed.
 template <class Item> class ListHandler {
 public:
-    using Fetch = git::BatchParts<std::string> (git::BatchClient::*)(
-        const std::vector<domain::Account>&, const git::Gather<Item, std::string>&) const;
+    using Fetch = domain::Status (git::BatchClient::*)(const std::vector<domain::Account>&,
+                                                       const git::Gather<Item, std::string>&,
+                                                       const git::Collect<std::string>&) const;
     using WriteItems = void (*)(JsonWriter&, const std::vector<Item>&);
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
@@ -38,10 +40,12 @@ public:
         if (!accounts)
             return copied(BuildErrorResponse(accounts.error()));
         // Each account's items are written on its own worker as it finishes;
-        // here they are only put together.
-        const auto result = (client.*fetch_)(
-            *accounts, [this](std::vector<Item>&& items) { return writeList(items); });
-        return buildResponse(result.parts, result.error);
+        // here they are only put together, as they arrive.
+        ListAnswer answer(dataKey_);
+        const auto error = (client.*fetch_)(
+            *accounts, [this](std::vector<Item>&& items) { return writeList(items); },
+            [&answer](std::string&& list) { answer.addList(list); });
+        return answer.finish(error);
     }
 
     domain::Expected<std::vector<domain::Account>> parseRequest(std::string_view request) const {
@@ -57,42 +61,6 @@ public:
         writer.reserve(items.size() * 256);
         writeItems_(writer, items);
         return writer.take();
-    }
-
-    // The answer from the accounts' written lists, in order: null when none
-    // has an item.
-    MallocText buildResponse(const std::vector<std::string>& lists,
-                             const domain::Status& error) const {
-        JsonWriter writer;
-        writer.beginObject().key("errors");
-        writeErrors(writer, BuildResponseErrors(error));
-        writer.key("data").beginObject().key(dataKey_);
-        const std::string head = writer.take();
-
-        // Each list is "[...]"; its inside is joined with the others'.
-        std::size_t size = head.size() + std::string_view("null}}").size() + 1;
-        for (const auto& list : lists)
-            size += list.size();
-        MallocText answer(static_cast<char*>(std::malloc(size)));
-        if (!answer)
-            throw std::bad_alloc();
-        char* at = answer.get();
-        const auto put = [&at](std::string_view text) {
-            std::memcpy(at, text.data(), text.size());
-            at += text.size();
-        };
-        put(head);
-        bool first = true;
-        for (const auto& list : lists) {
-            if (list.size() <= 2)
-                continue;
-            put(first ? "[" : ",");
-            put(std::string_view(list).substr(1, list.size() - 2));
-            first = false;
-        }
-        put(first ? "null}}" : "]}}");
-        *at = '\0';
-        return answer;
     }
 
     static MallocText copied(std::string_view text) {

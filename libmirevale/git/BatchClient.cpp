@@ -61,23 +61,19 @@ template <class Item> std::vector<Item> keepItems(std::vector<Item>&& items) {
     return std::move(items);
 }
 
-template <class Item> BatchResult<Item> flattened(BatchParts<std::vector<Item>> batch) {
-    BatchResult<Item> result{.error = std::move(batch.error)};
-    std::size_t total = 0;
-    for (const auto& part : batch.parts)
-        total += part.size();
-    result.items.reserve(total);
-    for (auto& part : batch.parts)
-        result.items.insert(result.items.end(), std::make_move_iterator(part.begin()),
-                            std::make_move_iterator(part.end()));
-    return result;
+template <class Item> Collect<std::vector<Item>> appendTo(std::vector<Item>& items) {
+    return [&items](std::vector<Item>&& part) {
+        items.insert(items.end(), std::make_move_iterator(part.begin()),
+                     std::make_move_iterator(part.end()));
+    };
 }
 
 } // namespace
 
 template <class Item, class Part, class FetchStep>
-BatchParts<Part> BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
-                                    FetchStep step, const Gather<Item, Part>& gather) const {
+domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
+                                  FetchStep step, const Gather<Item, Part>& gather,
+                                  const Collect<Part>& collect) const {
     ResultChannel<Expected<Part>> channel;
     const auto fetchOne = [this, &step, &gather,
                            context](const Account& account) -> Expected<Part> {
@@ -110,69 +106,75 @@ BatchParts<Part> BatchClient::fetch(const std::vector<Account>& accounts, std::s
         }
     }
 
-    BatchParts<Part> result;
-    result.parts.reserve(accounts.size());
     std::vector<Error> errors;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         auto received = channel.receive();
         if (!received)
             errors.push_back(received.error());
         else
-            result.parts.push_back(std::move(received.value()));
+            collect(std::move(received.value()));
     }
-    if (!errors.empty())
-        result.error = Error::joined(std::move(errors));
-    return result;
+    if (errors.empty())
+        return {};
+    return Error::joined(std::move(errors));
 }
 
 template <class Part>
-BatchParts<Part>
-BatchClient::FetchRepositories(const std::vector<Account>& accounts,
-                               const Gather<domain::Repository, Part>& gather) const {
+domain::Status BatchClient::FetchRepositories(const std::vector<Account>& accounts,
+                                              const Gather<domain::Repository, Part>& gather,
+                                              const Collect<Part>& collect) const {
     return fetch<domain::Repository>(
         accounts, "fetch repositories",
         [](const Client& client, const Account& account) {
             return client.FetchRepositories(account);
         },
-        gather);
+        gather, collect);
 }
 
 template <class Part>
-BatchParts<Part>
-BatchClient::FetchMergeRequests(const std::vector<Account>& accounts,
-                                const Gather<domain::MergeRequest, Part>& gather) const {
+domain::Status BatchClient::FetchMergeRequests(const std::vector<Account>& accounts,
+                                               const Gather<domain::MergeRequest, Part>& gather,
+                                               const Collect<Part>& collect) const {
     return fetch<domain::MergeRequest>(
         accounts, "fetch merge requests",
         [](const Client& client, const Account& account) {
             return client.FetchMergeRequests(account);
         },
-        gather);
+        gather, collect);
 }
 
 // The parts callers use: the items themselves, or a written form of them.
-template BatchParts<std::vector<domain::Repository>> BatchClient::FetchRepositories(
-    const std::vector<Account>&,
-    const Gather<domain::Repository, std::vector<domain::Repository>>&) const;
-template BatchParts<std::string>
+template domain::Status
 BatchClient::FetchRepositories(const std::vector<Account>&,
-                               const Gather<domain::Repository, std::string>&) const;
-template BatchParts<std::vector<domain::MergeRequest>> BatchClient::FetchMergeRequests(
+                               const Gather<domain::Repository, std::vector<domain::Repository>>&,
+                               const Collect<std::vector<domain::Repository>>&) const;
+template domain::Status
+BatchClient::FetchRepositories(const std::vector<Account>&,
+                               const Gather<domain::Repository, std::string>&,
+                               const Collect<std::string>&) const;
+template domain::Status BatchClient::FetchMergeRequests(
     const std::vector<Account>&,
-    const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&) const;
-template BatchParts<std::string>
+    const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&,
+    const Collect<std::vector<domain::MergeRequest>>&) const;
+template domain::Status
 BatchClient::FetchMergeRequests(const std::vector<Account>&,
-                                const Gather<domain::MergeRequest, std::string>&) const;
+                                const Gather<domain::MergeRequest, std::string>&,
+                                const Collect<std::string>&) const;
 
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {
-    return flattened(FetchRepositories<std::vector<domain::Repository>>(
-        accounts, keepItems<domain::Repository>));
+    BatchResult<domain::Repository> result;
+    result.error = FetchRepositories<std::vector<domain::Repository>>(
+        accounts, keepItems<domain::Repository>, appendTo(result.items));
+    return result;
 }
 
 BatchResult<domain::MergeRequest>
 BatchClient::FetchMergeRequests(const std::vector<Account>& accounts) const {
-    return flattened(FetchMergeRequests<std::vector<domain::MergeRequest>>(
-        accounts, keepItems<domain::MergeRequest>));
+    BatchResult<domain::MergeRequest> result;
+    result.error = FetchMergeRequests<std::vector<domain::MergeRequest>>(
+        accounts, keepItems<domain::MergeRequest>, appendTo(result.items));
+    return result;
 }
 
 Expected<Account> BatchClient::FetchAccount(const Account& account) const {

@@ -20,10 +20,9 @@ template <class Item> struct BatchResult {
 // every item is freed on the thread that made it.
 template <class Item, class Part> using Gather = std::function<Part(std::vector<Item>&&)>;
 
-template <class Part> struct BatchParts {
-    std::vector<Part> parts; // one per account that worked, in order of finishing
-    domain::Status error;    // a joined error with one member per failed account
-};
+// Takes each account's part on the calling thread as it arrives, so that the
+// caller can put the answer together while other accounts are still at work.
+template <class Part> using Collect = std::function<void(Part&&)>;
 
 // Runs the work of every account of a call at once, one worker per account, and
 // gathers the items of the accounts that worked and the failures of the others.
@@ -37,20 +36,25 @@ public:
     FetchRepositories(const std::vector<domain::Account>& accounts) const;
     BatchResult<domain::MergeRequest>
     FetchMergeRequests(const std::vector<domain::Account>& accounts) const;
+    // The same, with each account's items turned into a part by `gather` and
+    // handed to `collect`; gives the joined error of the accounts that failed.
     template <class Part>
-    BatchParts<Part> FetchRepositories(const std::vector<domain::Account>& accounts,
-                                       const Gather<domain::Repository, Part>& gather) const;
+    domain::Status FetchRepositories(const std::vector<domain::Account>& accounts,
+                                     const Gather<domain::Repository, Part>& gather,
+                                     const Collect<Part>& collect) const;
     template <class Part>
-    BatchParts<Part> FetchMergeRequests(const std::vector<domain::Account>& accounts,
-                                        const Gather<domain::MergeRequest, Part>& gather) const;
+    domain::Status FetchMergeRequests(const std::vector<domain::Account>& accounts,
+                                      const Gather<domain::MergeRequest, Part>& gather,
+                                      const Collect<Part>& collect) const;
     domain::Expected<domain::Account> FetchAccount(const domain::Account& account) const;
 
 private:
     domain::Expected<const Client*> getClient(std::string_view provider) const;
 
     template <class Item, class Part, class FetchStep>
-    BatchParts<Part> fetch(const std::vector<domain::Account>& accounts, std::string_view context,
-                           FetchStep step, const Gather<Item, Part>& gather) const;
+    domain::Status fetch(const std::vector<domain::Account>& accounts, std::string_view context,
+                         FetchStep step, const Gather<Item, Part>& gather,
+                         const Collect<Part>& collect) const;
 
     ClientTable clients_;
 };

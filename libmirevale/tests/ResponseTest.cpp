@@ -1,5 +1,6 @@
 #include "bridge/Response.hpp"
 
+#include "bridge/ListAnswer.hpp"
 #include "domain/Base64.hpp"
 #include "git/ClientError.hpp"
 
@@ -66,6 +67,54 @@ TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
     EXPECT_EQ(domain::base64Encode("foob"), "Zm9vYg==");
     EXPECT_EQ(domain::base64Decode(domain::base64Encode(std::string("\x00\x80-x", 4))),
               std::string("\x00\x80-x", 4));
+}
+
+} // namespace
+
+namespace {
+
+std::string finished(bridge::ListAnswer& answer, const domain::Status& error = {}) {
+    const bridge::MallocText text = answer.finish(error);
+    return text ? std::string(text.get()) : std::string();
+}
+
+TEST(ListAnswer, JoinsTheListsInOrderOfArrival) {
+    bridge::ListAnswer answer("repositories");
+    answer.addList(R"([{"id":"a"},{"id":"b"}])");
+    answer.addList("");
+    answer.addList("[]");
+    answer.addList(R"([{"id":"c"}])");
+    EXPECT_EQ(finished(answer),
+              R"({"errors":null,"data":{"repositories":[{"id":"a"},{"id":"b"},{"id":"c"}]}})");
+}
+
+TEST(ListAnswer, SaysNullWithoutAnyItem) {
+    bridge::ListAnswer none("mergeRequests");
+    none.addList("[]");
+    EXPECT_EQ(finished(none), R"({"errors":null,"data":{"mergeRequests":null}})");
+}
+
+// The errors are known last, and their head is longer than the room kept
+// for it: the items move, whatever their size.
+TEST(ListAnswer, PutsTheErrorsBeforeItemsOfAnySize) {
+    const domain::Status failure =
+        domain::Error::joined({domain::Error::forAccount("A", domain::Error("first <failure>")),
+                               domain::Error("second")});
+    const std::string errors =
+        R"({"errors":[{"message":"first \u003cfailure\u003e","code":0,"accountID":"A"},)"
+        R"({"message":"second","code":0,"accountID":""}],"data":{"repositories":)";
+    for (const std::size_t lists : {1u, 5000u}) {
+        bridge::ListAnswer answer("repositories");
+        std::string items;
+        for (std::size_t i = 0; i < lists; ++i) {
+            const std::string item = R"({"id":")" + std::to_string(i) + R"("})";
+            answer.addList("[" + item + "]");
+            items += (i == 0 ? "[" : ",") + item;
+        }
+        EXPECT_EQ(finished(answer, failure), errors + items + "]}}") << lists;
+    }
+    bridge::ListAnswer empty("repositories");
+    EXPECT_EQ(finished(empty, failure), errors + "null}}");
 }
 
 } // namespace
