@@ -1,8 +1,10 @@
 #include "BundleIdentifier.hpp"
+#include "platform/HeapSlack.hpp"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    mirevale::platform::keepHeapSlack(mirevale::platform::RefreshHeapSlack);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirevale"));
     QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));

@@ -45,6 +45,9 @@ options:
   --providers LIST      providers given to the accounts in rotation
                         (default github,gitlab,bitbucket)
   --server-threads N    the server's event loops (default 4)
+  --heap-slack-mib N    freed memory the C library keeps at the top of each
+                        heap of the library's process (default 16, as the
+                        application sets it; 0 for the C library's default)
   --help                this text
 
 columns: wall time of the first and second call; the floor, the longest chain
@@ -70,13 +73,16 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
         if (i + 1 >= argc)
             return {std::nullopt, "unknown option or missing value: " + std::string(name)};
         const std::string_view value = argv[++i];
-        if (name == "--latency-ms" || name == "--page-size" || name == "--server-threads") {
-            const auto number = positive(value, name == "--latency-ms" ? 0 : 1);
+        if (name == "--latency-ms" || name == "--page-size" || name == "--server-threads" ||
+            name == "--heap-slack-mib") {
+            const bool zeroAllowed = name == "--latency-ms" || name == "--heap-slack-mib";
+            const auto number = positive(value, zeroAllowed ? 0 : 1);
             if (!number)
                 return {std::nullopt, std::string(name) + " takes a positive whole number"};
-            (name == "--latency-ms"  ? options.latencyMs
-             : name == "--page-size" ? options.pageSize
-                                     : options.serverThreads) = *number;
+            (name == "--latency-ms"       ? options.latencyMs
+             : name == "--page-size"      ? options.pageSize
+             : name == "--heap-slack-mib" ? options.heapSlackMiB
+                                          : options.serverThreads) = *number;
         } else if (name == "--scenarios") {
             options.scenarios.clear();
             for (const auto part : split(value)) {

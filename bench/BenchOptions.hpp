@@ -13,6 +13,9 @@ struct BenchOptions {
     int latencyMs = 20;
     int pageSize = 100;
     int serverThreads = 4;
+    // Freed memory the C library keeps at the top of each heap, in MiB, as
+    // the application sets it; 0 leaves the C library's default.
+    int heapSlackMiB = 16;
     std::vector<std::pair<int, int>> scenarios{
         {1, 1}, {10, 5}, {50, 10}, {200, 3}}; // accounts, pages
     std::vector<Operation> operations{Operation::Repositories, Operation::MergeRequests};

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <exception>
 #include <fstream>
+#include <malloc.h>
 #include <new>
 #include <string_view>
 #include <sys/mman.h>
@@ -154,6 +155,9 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
 
 ScenarioFigures runScenario(const ScenarioSettings& settings) {
     ScenarioFigures figures;
+    // The library's process is set up for memory as the application sets itself up.
+    if (settings.heapSlackMiB > 0)
+        mallopt(M_TOP_PAD, std::min(settings.heapSlackMiB, 1024) * 1024 * 1024);
     prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 

@@ -16,6 +16,7 @@ struct ScenarioSettings {
     Operation operation = Operation::Repositories;
     std::vector<Provider> providers; // given to the accounts in rotation
     int serverThreads = 4;
+    int heapSlackMiB = 0; // 0: the C library's default
 };
 
 // What one call of the library cost.

@@ -44,7 +44,7 @@ public:
         ListAnswer answer(dataKey_);
         const auto error = (client.*fetch_)(
             *accounts, [this](std::vector<Item>&& items) { return writeList(items); },
-            [&answer](std::string&& list) { answer.addList(list); });
+            [&answer](std::string&& list) { answer.addList(std::move(list)); });
         return answer.finish(error);
     }
 

@@ -94,8 +94,6 @@ TEST(ListAnswer, SaysNullWithoutAnyItem) {
     EXPECT_EQ(finished(none), R"({"errors":null,"data":{"mergeRequests":null}})");
 }
 
-// The errors are known last, and their head is longer than the room kept
-// for it: the items move, whatever their size.
 TEST(ListAnswer, PutsTheErrorsBeforeItemsOfAnySize) {
     const domain::Status failure =
         domain::Error::joined({domain::Error::forAccount("A", domain::Error("first <failure>")),

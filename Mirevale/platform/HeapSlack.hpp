@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace mirevale::platform {
+
+// How much freed memory the C library keeps at the top of each heap instead
+// of handing it back to the system at once: a refresh reads hundreds of pages
+// on one thread per account and then frees it all, and memory handed back is
+// faulted in again on the next refresh, which costs more CPU than reading the
+// pages. Memory that was never used is not kept.
+inline constexpr std::size_t RefreshHeapSlack = 16 * 1024 * 1024;
+
+// Sets that slack for the whole process; call it once, early in main().
+// Does nothing where the C library has no such setting.
+void keepHeapSlack(std::size_t bytes);
+
+} // namespace mirevale::platform
