@@ -15,7 +15,7 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-void appendUnicodeEscape(std::string& out, unsigned value) {
+template <class Out> void appendUnicodeEscape(Out& out, unsigned value) {
     out += "\\u";
     out += hexDigits[(value >> 12) & 0xF];
     out += hexDigits[(value >> 8) & 0xF];
@@ -62,24 +62,16 @@ std::size_t plainRunEnd(std::string_view text, std::size_t at) {
     return at;
 }
 
-// Appends `"text"` in one step, for text with nothing to escape.
-void appendPlainString(std::string& out, std::string_view text, std::string_view suffix) {
-    const std::size_t start = out.size();
-    out.resize(start + text.size() + 2 + suffix.size());
-    char* at = out.data() + start;
-    *at++ = '"';
-    // An empty view may hold no pointer at all, which memcpy must not be given.
-    if (!text.empty())
-        std::memcpy(at, text.data(), text.size());
-    at += text.size();
-    *at++ = '"';
-    if (!suffix.empty())
-        std::memcpy(at, suffix.data(), suffix.size());
+// Appends `"text"` and the suffix, for text with nothing to escape.
+template <class Out>
+void appendPlainString(Out& out, std::string_view text, std::string_view suffix) {
+    out += '"';
+    out.append(text.data(), text.size());
+    out += '"';
+    out.append(suffix.data(), suffix.size());
 }
 
-} // namespace
-
-void appendJsonString(std::string& out, std::string_view text) {
+template <class Out> void appendJsonStringTo(Out& out, std::string_view text) {
     std::size_t at = plainRunEnd(text, 0);
     if (at == text.size()) {
         appendPlainString(out, text, {});
@@ -132,6 +124,12 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    appendJsonStringTo(out, text);
+}
+
 void JsonWriter::beforeValue() {
     if (afterKey_) {
         afterKey_ = false;
@@ -179,7 +177,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     if (plainRunEnd(name, 0) == name.size()) {
         appendPlainString(out_, name, ":");
     } else {
-        appendJsonString(out_, name);
+        appendJsonStringTo(out_, name);
         out_ += ':';
     }
     afterKey_ = true;
@@ -188,7 +186,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::string(std::string_view text) {
     beforeValue();
-    appendJsonString(out_, text);
+    appendJsonStringTo(out_, text);
     return *this;
 }
 
@@ -200,7 +198,7 @@ JsonWriter& JsonWriter::integer(std::int64_t value) {
 
 JsonWriter& JsonWriter::boolean(bool value) {
     beforeValue();
-    out_ += value ? "true" : "false";
+    out_ += value ? std::string_view("true") : std::string_view("false");
     return *this;
 }
 
@@ -213,7 +211,7 @@ JsonWriter& JsonWriter::null() {
 std::string JsonWriter::take() {
     needsComma_.clear();
     afterKey_ = false;
-    return std::exchange(out_, {});
+    return out_.take();
 }
 
 } // namespace mirevale::bridge

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bridge/TextBuffer.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +33,7 @@ public:
 private:
     void beforeValue();
 
-    std::string out_;
+    TextBuffer out_;
     std::vector<char> needsComma_; // one entry per open container
     bool afterKey_ = false;
 };
