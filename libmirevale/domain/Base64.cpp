@@ -15,13 +15,15 @@ std::string base64Encode(std::string_view bytes) {
     char* at = out.data();
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
+    const std::size_t whole = bytes.size() - bytes.size() % 3;
+    for (; i < whole; i += 3) {
         const std::uint32_t n =
             std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-        at[0] = alphabet[(n >> 18) & 63];
-        at[1] = alphabet[(n >> 12) & 63];
-        at[2] = alphabet[(n >> 6) & 63];
-        at[3] = alphabet[n & 63];
+        // Four characters in one store: stores through char pointers may alias
+        // anything, so one at a time the compiler reloads around each.
+        const char quad[4] = {alphabet[n >> 18], alphabet[(n >> 12) & 63], alphabet[(n >> 6) & 63],
+                              alphabet[n & 63]};
+        std::memcpy(at, quad, sizeof quad);
         at += 4;
     }
     const std::size_t rest = bytes.size() - i;
