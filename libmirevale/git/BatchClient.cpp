@@ -43,20 +43,6 @@ private:
     std::deque<T> queue_;
 };
 
-} // namespace
-
-BatchClient::BatchClient(ClientTable clients)
-    : clients_(std::move(clients)) {}
-
-Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
-    const auto found = clients_.find(provider);
-    if (found == clients_.end() || !found->second)
-        return Error("unknown account provider " + domain::quote(provider));
-    return found->second.get();
-}
-
-namespace {
-
 template <class Item> std::vector<Item> keepItems(std::vector<Item>&& items) {
     return std::move(items);
 }
@@ -69,6 +55,16 @@ template <class Item> Collect<std::vector<Item>> appendTo(std::vector<Item>& ite
 }
 
 } // namespace
+
+BatchClient::BatchClient(ClientTable clients)
+    : clients_(std::move(clients)) {}
+
+Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
+    const auto found = clients_.find(provider);
+    if (found == clients_.end() || !found->second)
+        return Error("unknown account provider " + domain::quote(provider));
+    return found->second.get();
+}
 
 template <class Item, class Part, class FetchStep>
 domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,

@@ -57,6 +57,9 @@ TransferLoop::TransferLoop(long firstPoolSize)
     curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, firstPoolSize);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, watchSocket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+}
+
+void TransferLoop::start() {
     std::thread([this] {
         // Named, so that profilers and crash reports tell it from the workers.
         pthread_setname_np(pthread_self(), "mirevale-http");

@@ -16,6 +16,11 @@ class TransferLoop {
 public:
     explicit TransferLoop(long firstPoolSize);
 
+    // Starts the loop's thread, which uses the loop from then on: a started
+    // loop must never be destroyed. Throws std::system_error when no thread
+    // can be started.
+    void start();
+
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 

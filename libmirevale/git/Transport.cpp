@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -53,6 +54,17 @@ Transport::Transport() {
     loops_.reserve(loops);
     for (std::size_t i = 0; i < loops; ++i)
         loops_.push_back(std::make_unique<TransferLoop>(static_cast<long>(MinPoolSize)));
+    // Started only once all are built: a loop whose thread runs must outlive
+    // a failure here. Fewer threads to be had means fewer loops.
+    std::size_t started = 0;
+    try {
+        for (; started < loops_.size(); ++started)
+            loops_[started]->start();
+    } catch (const std::system_error&) {
+        if (started == 0)
+            throw std::runtime_error("http: the transport could not be set up");
+    }
+    loops_.resize(started);
 }
 
 Transport::Lease::Lease(Transport& transport, EasyHandle easy)
