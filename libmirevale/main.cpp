@@ -1,5 +1,6 @@
 #include "NoDestructor.hpp"
 #include "account/Handler.hpp"
+#include "bridge/MallocText.hpp"
 #include "bridge/Response.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
@@ -48,10 +49,7 @@ Library& library() {
 }
 
 char* copyToMalloc(const std::string& text) {
-    auto* block = static_cast<char*>(std::malloc(text.size() + 1));
-    if (block)
-        std::memcpy(block, text.c_str(), text.size() + 1);
-    return block;
+    return bridge::copyToMallocText(text).release();
 }
 
 char* copyToMalloc(bridge::MallocText text) {

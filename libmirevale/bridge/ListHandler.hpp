@@ -7,9 +7,6 @@
 #include "bridge/Response.hpp"
 #include "git/BatchClient.hpp"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +35,7 @@ public:
     MallocText Get(std::string_view request) const {
         auto accounts = parseRequest(request);
         if (!accounts)
-            return copied(BuildErrorResponse(accounts.error()));
+            return copyToMallocText(BuildErrorResponse(accounts.error()));
         // Each account's items are written on its own worker as it finishes;
         // here they are only put together, as they arrive.
         ListAnswer answer(dataKey_);
@@ -61,15 +58,6 @@ public:
         writer.reserve(items.size() * 256);
         writeItems_(writer, items);
         return writer.take();
-    }
-
-    static MallocText copied(std::string_view text) {
-        MallocText block(static_cast<char*>(std::malloc(text.size() + 1)));
-        if (!block)
-            throw std::bad_alloc();
-        std::memcpy(block.get(), text.data(), text.size());
-        block.get()[text.size()] = '\0';
-        return block;
     }
 
     const git::BatchClient& client;
