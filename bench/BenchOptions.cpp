@@ -52,7 +52,8 @@ options:
 
 columns: wall time of the first and second call; the floor, the longest chain
 of pages one after the other times the delay (GitLab's merge requests are one
-request); wall over floor; connections the server accepted during each call;
+request); for the second call, the time from the server's last answer to the
+call's return; wall over floor; connections the server accepted during each call;
 the most threads the library's process had; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
 the library's HTTP threads (reading answers, building and writing items, the

@@ -296,6 +296,7 @@ private:
         connection.waiting = false;
         if (!flush(fd, connection))
             return;
+        counters_.answered(Clock::now());
         if (!close)
             takeRequests(fd, connection);
     }
@@ -350,6 +351,15 @@ private:
     std::unordered_map<int, Connection> connections_;
     std::deque<Due> due_;
 };
+
+void ServerCounters::answered(std::chrono::steady_clock::time_point when) {
+    const std::int64_t at =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    std::int64_t latest = lastAnswerNs.load(std::memory_order_relaxed);
+    while (latest < at &&
+           !lastAnswerNs.compare_exchange_weak(latest, at, std::memory_order_relaxed)) {
+    }
+}
 
 ProviderServer::ProviderServer(ProviderModel model, std::chrono::microseconds latency,
                                ServerCounters& counters)

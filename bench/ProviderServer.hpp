@@ -13,8 +13,14 @@ namespace mirevale::bench {
 struct ServerCounters {
     std::atomic<std::uint64_t> accepted{0};
     std::atomic<std::uint64_t> requests{0};
+    // When the latest answer was handed to the system, on the monotonic clock
+    // both processes share.
+    std::atomic<std::int64_t> lastAnswerNs{0};
+
+    void answered(std::chrono::steady_clock::time_point when);
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 // A small HTTP/1.1 server on 127.0.0.1 that answers every request after a
 // fixed delay, holding any number of kept-alive connections at once on a few

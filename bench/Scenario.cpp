@@ -218,6 +218,10 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
             call.httpCpuMs = clocksMilliseconds(httpClocks) - httpBefore;
             call.pageFaults = minorFaults() - faultsBefore;
             call.wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+            const std::chrono::nanoseconds lastAnswer(counters->lastAnswerNs.load());
+            call.tailMs =
+                std::chrono::duration<double, std::milli>(end.time_since_epoch() - lastAnswer)
+                    .count();
             call.accepted = counters->accepted.load() - acceptedBefore;
             call.requests = counters->requests.load() - requestsBefore;
             readAnswer(answer, call, figures);

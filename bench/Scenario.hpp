@@ -22,6 +22,7 @@ struct ScenarioSettings {
 // What one call of the library cost.
 struct CallFigures {
     double wallMs = 0;
+    double tailMs = 0;               // from the server's last answer to the call's return
     double cpuMs = 0;                // user and system time of the library's process
     double httpCpuMs = 0;            // of that, the library's HTTP threads (its curl transfers)
     long pageFaults = 0;             // minor ones: memory the process touched for the first time

@@ -96,14 +96,14 @@ int main(int argc, char** argv) {
                 "heap slack %d MiB; load average %s on %ld processors\n\n",
                 options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
                 options.heapSlackMiB, load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | %7s | "
-                "%7s\n",
-                "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "ratio1", "ratio2",
-                "conn1", "conn2", "threads", "cpu1", "cpu2", "items2", "faults2", "RSS");
-    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | %7s | "
-                "%7s\n",
-                "", "", "", "", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k", "ms/1k", "ms/1k",
-                "/1k", "MiB");
+    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | "
+                "%7s | %7s\n",
+                "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2", "ratio1",
+                "ratio2", "conn1", "conn2", "threads", "cpu1", "cpu2", "items2", "faults2", "RSS");
+    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | "
+                "%7s | %7s\n",
+                "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k", "ms/1k",
+                "ms/1k", "/1k", "MiB");
 
     std::vector<std::string> notes;
     for (const auto& [accounts, pages] : options.scenarios) {
@@ -132,11 +132,11 @@ int main(int argc, char** argv) {
             const auto ratio = [&](double wall) {
                 return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
             };
-            std::printf("%-8s %-14s %7ld %6llu | %8.1f %8.1f %8.1f | %6.3f %6.3f | %5llu %5llu | "
-                        "%7d | %8.3f %8.3f %8.3f | %7.1f | %7.1f%s\n",
+            std::printf("%-8s %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | %5llu "
+                        "%5llu | %7d | %8.3f %8.3f %8.3f | %7.1f | %7.1f%s\n",
                         label.c_str(), name, second.items, first.requests, first.wallMs,
-                        second.wallMs, figures.floorMs, ratio(first.wallMs), ratio(second.wallMs),
-                        first.accepted, second.accepted, threads,
+                        second.wallMs, figures.floorMs, second.tailMs, ratio(first.wallMs),
+                        ratio(second.wallMs), first.accepted, second.accepted, threads,
                         perThousand(first.cpuMs, first.items),
                         perThousand(second.cpuMs, second.items),
                         perThousand(second.cpuMs - second.httpCpuMs, second.items),

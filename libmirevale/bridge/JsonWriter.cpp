@@ -214,4 +214,10 @@ std::string JsonWriter::take() {
     return out_.take();
 }
 
+TextBuffer JsonWriter::takeBuffer() {
+    needsComma_.clear();
+    afterKey_ = false;
+    return std::exchange(out_, TextBuffer());
+}
+
 } // namespace mirevale::bridge

@@ -29,6 +29,8 @@ public:
 
     // The text written so far; the writer is empty afterwards.
     std::string take();
+    // The same without a copy.
+    TextBuffer takeBuffer();
 
 private:
     void beforeValue();

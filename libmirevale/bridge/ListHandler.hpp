@@ -2,11 +2,13 @@
 
 #include "bridge/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
+#include "bridge/ListWriter.hpp"
 #include "bridge/MallocText.hpp"
 #include "bridge/RequestReader.hpp"
 #include "bridge/Response.hpp"
 #include "git/BatchClient.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +21,16 @@ namespace mirevale::bridge {
 template <class Item> class ListHandler {
 public:
     using Fetch = domain::Status (git::BatchClient::*)(const std::vector<domain::Account>&,
-                                                       const git::Gather<Item, std::string>&,
-                                                       const git::Collect<std::string>&) const;
-    using WriteItems = void (*)(JsonWriter&, const std::vector<Item>&);
+                                                       const git::Gather<Item, TextBuffer>&,
+                                                       const git::Collect<TextBuffer>&) const;
+    using WriteItem = typename ListWriter<Item>::WriteItem;
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
-                WriteItems writeItems)
+                WriteItem writeItem)
         : client(client)
         , fetch_(fetch)
         , dataKey_(dataKey)
-        , writeItems_(writeItems) {}
+        , writeItem_(writeItem) {}
 
     // The answer is written straight into the block handed to the caller, so
     // the largest text of a call is made once.
@@ -36,12 +38,12 @@ public:
         auto accounts = parseRequest(request);
         if (!accounts)
             return copyToMallocText(BuildErrorResponse(accounts.error()));
-        // Each account's items are written on its own worker as it finishes;
-        // here they are only put together, as they arrive.
+        // Each account's items are written on its own worker, page by page;
+        // here the lists are only put together, as they arrive.
         ListAnswer answer(dataKey_);
         const auto error = (client.*fetch_)(
-            *accounts, [this](std::vector<Item>&& items) { return writeList(items); },
-            [&answer](std::string&& list) { answer.addList(std::move(list)); });
+            *accounts, [this] { return std::make_unique<ListWriter<Item>>(writeItem_); },
+            [&answer](TextBuffer&& list) { answer.addList(std::move(list)); });
         return answer.finish(error);
     }
 
@@ -49,23 +51,12 @@ public:
         return readAccountListRequest(request);
     }
 
-    // One account's items as a JSON array; empty when there are none.
-    std::string writeList(const std::vector<Item>& items) const {
-        if (items.empty())
-            return {};
-        JsonWriter writer;
-        // Items take a couple of hundred bytes each, most of it address and title.
-        writer.reserve(items.size() * 256);
-        writeItems_(writer, items);
-        return writer.take();
-    }
-
     const git::BatchClient& client;
 
 private:
     Fetch fetch_;
     std::string_view dataKey_;
-    WriteItems writeItems_;
+    WriteItem writeItem_;
 };
 
 } // namespace mirevale::bridge

@@ -68,19 +68,22 @@ void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>
         return;
     }
     writer.beginArray();
-    for (const auto& item : items) {
-        writer.beginObject()
-            .key("id")
-            .string(item.ID)
-            .key("accountID")
-            .string(item.AccountID)
-            .key("name")
-            .string(item.Name)
-            .key("url")
-            .string(item.URL)
-            .endObject();
-    }
+    for (const auto& item : items)
+        writeRepository(writer, item);
     writer.endArray();
+}
+
+void writeRepository(JsonWriter& writer, const domain::Repository& item) {
+    writer.beginObject()
+        .key("id")
+        .string(item.ID)
+        .key("accountID")
+        .string(item.AccountID)
+        .key("name")
+        .string(item.Name)
+        .key("url")
+        .string(item.URL)
+        .endObject();
 }
 
 void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeRequest>& items) {
@@ -89,23 +92,26 @@ void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeReque
         return;
     }
     writer.beginArray();
-    for (const auto& item : items) {
-        writer.beginObject()
-            .key("id")
-            .string(item.ID)
-            .key("accountID")
-            .string(item.AccountID)
-            .key("name")
-            .string(item.Name)
-            .key("url")
-            .string(item.URL)
-            .key("repositoryName")
-            .string(item.RepositoryName)
-            .key("isOwner")
-            .boolean(item.IsOwner)
-            .endObject();
-    }
+    for (const auto& item : items)
+        writeMergeRequest(writer, item);
     writer.endArray();
+}
+
+void writeMergeRequest(JsonWriter& writer, const domain::MergeRequest& item) {
+    writer.beginObject()
+        .key("id")
+        .string(item.ID)
+        .key("accountID")
+        .string(item.AccountID)
+        .key("name")
+        .string(item.Name)
+        .key("url")
+        .string(item.URL)
+        .key("repositoryName")
+        .string(item.RepositoryName)
+        .key("isOwner")
+        .boolean(item.IsOwner)
+        .endObject();
 }
 
 } // namespace mirevale::bridge

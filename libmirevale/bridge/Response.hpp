@@ -33,5 +33,7 @@ void writeErrors(JsonWriter& writer, const std::vector<ResponseError>& errors);
 void writeAccount(JsonWriter& writer, const domain::Account& account);
 void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>& items);
 void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeRequest>& items);
+void writeRepository(JsonWriter& writer, const domain::Repository& item);
+void writeMergeRequest(JsonWriter& writer, const domain::MergeRequest& item);
 
 } // namespace mirevale::bridge

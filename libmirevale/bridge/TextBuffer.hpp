@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mirevale::bridge {
 
@@ -13,6 +14,19 @@ namespace mirevale::bridge {
 // in a call.
 class TextBuffer {
 public:
+    TextBuffer() = default;
+    explicit TextBuffer(std::string_view text) { append(text); }
+    TextBuffer(TextBuffer&& other) noexcept
+        : data_(std::move(other.data_))
+        , size_(std::exchange(other.size_, 0))
+        , capacity_(std::exchange(other.capacity_, 0)) {}
+    TextBuffer& operator=(TextBuffer&& other) noexcept {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        return *this;
+    }
+
     void reserve(std::size_t bytes) {
         if (bytes > capacity_)
             reallocate(bytes);

@@ -1,7 +1,9 @@
 #include "git/BatchClient.hpp"
 
+#include "bridge/TextBuffer.hpp"
 #include "domain/Quote.hpp"
 #include "git/ClientError.hpp"
+#include "git/ItemCollector.hpp"
 #include "git/WorkerThread.hpp"
 
 #include <condition_variable>
@@ -43,8 +45,8 @@ private:
     std::deque<T> queue_;
 };
 
-template <class Item> std::vector<Item> keepItems(std::vector<Item>&& items) {
-    return std::move(items);
+template <class Item> std::unique_ptr<PartBuilder<Item, std::vector<Item>>> keepItems() {
+    return std::make_unique<ItemCollector<Item>>();
 }
 
 template <class Item> Collect<std::vector<Item>> appendTo(std::vector<Item>& items) {
@@ -76,10 +78,10 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         auto client = getClient(account.Provider);
         if (!client)
             return ClientError(account, client.error());
-        auto items = step(**client, account);
-        if (!items)
-            return withContext(context, ClientError(account, items.error()));
-        return gather(std::move(*items));
+        const auto part = gather();
+        if (auto failure = step(**client, account, *part))
+            return withContext(context, ClientError(account, std::move(*failure)));
+        return part->finish();
     };
     // Every account sends exactly one result, or the collector would wait forever.
     const auto work = [&channel, &fetchOne](const Account& account) {
@@ -121,8 +123,8 @@ domain::Status BatchClient::FetchRepositories(const std::vector<Account>& accoun
                                               const Collect<Part>& collect) const {
     return fetch<domain::Repository>(
         accounts, "fetch repositories",
-        [](const Client& client, const Account& account) {
-            return client.FetchRepositories(account);
+        [](const Client& client, const Account& account, ItemSink<domain::Repository>& sink) {
+            return client.ListRepositories(account, sink);
         },
         gather, collect);
 }
@@ -133,8 +135,8 @@ domain::Status BatchClient::FetchMergeRequests(const std::vector<Account>& accou
                                                const Collect<Part>& collect) const {
     return fetch<domain::MergeRequest>(
         accounts, "fetch merge requests",
-        [](const Client& client, const Account& account) {
-            return client.FetchMergeRequests(account);
+        [](const Client& client, const Account& account, ItemSink<domain::MergeRequest>& sink) {
+            return client.ListMergeRequests(account, sink);
         },
         gather, collect);
 }
@@ -146,16 +148,16 @@ BatchClient::FetchRepositories(const std::vector<Account>&,
                                const Collect<std::vector<domain::Repository>>&) const;
 template domain::Status
 BatchClient::FetchRepositories(const std::vector<Account>&,
-                               const Gather<domain::Repository, std::string>&,
-                               const Collect<std::string>&) const;
+                               const Gather<domain::Repository, bridge::TextBuffer>&,
+                               const Collect<bridge::TextBuffer>&) const;
 template domain::Status BatchClient::FetchMergeRequests(
     const std::vector<Account>&,
     const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&,
     const Collect<std::vector<domain::MergeRequest>>&) const;
 template domain::Status
 BatchClient::FetchMergeRequests(const std::vector<Account>&,
-                                const Gather<domain::MergeRequest, std::string>&,
-                                const Collect<std::string>&) const;
+                                const Gather<domain::MergeRequest, bridge::TextBuffer>&,
+                                const Collect<bridge::TextBuffer>&) const;
 
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "git/Client.hpp"
+#include "git/PartBuilder.hpp"
 
 #include <functional>
 #include <map>
@@ -15,10 +16,10 @@ template <class Item> struct BatchResult {
     domain::Status error;    // a joined error with one member per failed account
 };
 
-// What a caller keeps of one account's items. It is made on that account's
-// worker, so the costly part of answering is shared out among the workers and
-// every item is freed on the thread that made it.
-template <class Item, class Part> using Gather = std::function<Part(std::vector<Item>&&)>;
+// Gives a new builder of what a caller keeps of one account's items, for each
+// account; every item is then freed on the thread that made it.
+template <class Item, class Part>
+using Gather = std::function<std::unique_ptr<PartBuilder<Item, Part>>()>;
 
 // Takes each account's part on the calling thread as it arrives, so that the
 // caller can put the answer together while other accounts are still at work.
@@ -36,8 +37,9 @@ public:
     FetchRepositories(const std::vector<domain::Account>& accounts) const;
     BatchResult<domain::MergeRequest>
     FetchMergeRequests(const std::vector<domain::Account>& accounts) const;
-    // The same, with each account's items turned into a part by `gather` and
-    // handed to `collect`; gives the joined error of the accounts that failed.
+    // The same, with each account's pages turned into a part by a builder from
+    // `gather` and the part handed to `collect`; gives the joined error of the
+    // accounts that failed.
     template <class Part>
     domain::Status FetchRepositories(const std::vector<domain::Account>& accounts,
                                      const Gather<domain::Repository, Part>& gather,

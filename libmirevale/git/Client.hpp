@@ -4,6 +4,7 @@
 #include "domain/Expected.hpp"
 #include "domain/MergeRequest.hpp"
 #include "domain/Repository.hpp"
+#include "git/ItemSink.hpp"
 
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace mirevale::git {
 
 // What every provider client answers. One object serves every account of its
 // provider, from several workers at once, so implementations keep no mutable
-// state between calls. On failure nothing but the error is returned.
+// state between calls.
 class Client {
 public:
     virtual ~Client() = default;
@@ -19,10 +20,19 @@ public:
     // The account as the provider confirms it: the requested one with the user
     // name the provider reported.
     virtual domain::Expected<domain::Account> FetchAccount(domain::Account account) const = 0;
-    virtual domain::Expected<std::vector<domain::MergeRequest>>
-    FetchMergeRequests(domain::Account account) const = 0;
-    virtual domain::Expected<std::vector<domain::Repository>>
-    FetchRepositories(domain::Account account) const = 0;
+
+    // Hand a listing to `sink` page by page, on the calling thread. On failure
+    // the pages already handed over belong to no answer: the caller drops them.
+    virtual domain::Status ListMergeRequests(const domain::Account& account,
+                                             ItemSink<domain::MergeRequest>& sink) const = 0;
+    virtual domain::Status ListRepositories(const domain::Account& account,
+                                            ItemSink<domain::Repository>& sink) const = 0;
+
+    // The whole listing; on failure nothing but the error.
+    domain::Expected<std::vector<domain::MergeRequest>>
+    FetchMergeRequests(domain::Account account) const;
+    domain::Expected<std::vector<domain::Repository>>
+    FetchRepositories(domain::Account account) const;
 };
 
 } // namespace mirevale::git

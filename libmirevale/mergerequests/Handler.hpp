@@ -7,8 +7,8 @@ namespace mirevale::mergerequests {
 class Handler : public bridge::ListHandler<domain::MergeRequest> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchMergeRequests<std::string>, "mergeRequests",
-                      &bridge::writeMergeRequests) {}
+        : ListHandler(client, &git::BatchClient::FetchMergeRequests<bridge::TextBuffer>,
+                      "mergeRequests", &bridge::writeMergeRequest) {}
 };
 
 } // namespace mirevale::mergerequests

@@ -7,8 +7,8 @@ namespace mirevale::repositories {
 class Handler : public bridge::ListHandler<domain::Repository> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchRepositories<std::string>, "repositories",
-                      &bridge::writeRepositories) {}
+        : ListHandler(client, &git::BatchClient::FetchRepositories<bridge::TextBuffer>,
+                      "repositories", &bridge::writeRepository) {}
 };
 
 } // namespace mirevale::repositories

@@ -24,10 +24,11 @@ using domain::Repository;
 
 namespace {
 
-// Answers by the account's username: "fail:<text>" fails, "slow" waits until
-// another account's fetch is done and then a little longer, "together:<n>"
-// waits until n fetches are under way at once, anything else gives items named
-// after the account.
+// Answers by the account's username: "fail:<text>" fails, "late-fail:<text>"
+// fails after handing over its first page, "slow" waits until another
+// account's fetch is done and then a little longer, "together:<n>" waits until
+// n fetches are under way at once, anything else gives items named after the
+// account (repositories in two pages).
 class ScriptedClient final : public git::Client {
 public:
     Expected<Account> FetchAccount(Account account) const override {
@@ -36,16 +37,25 @@ public:
         account.Username = "confirmed-" + account.Username;
         return account;
     }
-    Expected<std::vector<MergeRequest>> FetchMergeRequests(Account account) const override {
+    domain::Status ListMergeRequests(const Account& account,
+                                     git::ItemSink<MergeRequest>& sink) const override {
         if (auto failure = scriptedFailure(account))
-            return *failure;
-        return std::vector<MergeRequest>{{"mr-" + account.ID, account.ID, "n", "u", "r", true}};
+            return failure;
+        sink.reserve(1);
+        sink.add({{"mr-" + account.ID, account.ID, "n", "u", "r", true}});
+        return {};
     }
-    Expected<std::vector<Repository>> FetchRepositories(Account account) const override {
+    domain::Status ListRepositories(const Account& account,
+                                    git::ItemSink<Repository>& sink) const override {
+        if (account.Username.rfind("late-fail:", 0) == 0) {
+            sink.add({{"r1-" + account.ID, account.ID, "n", "u"}});
+            return Error(account.Username.substr(10));
+        }
         if (auto failure = scriptedFailure(account))
-            return *failure;
-        return std::vector<Repository>{{"r1-" + account.ID, account.ID, "n", "u"},
-                                       {"r2-" + account.ID, account.ID, "n", "u"}};
+            return failure;
+        sink.add({{"r1-" + account.ID, account.ID, "n", "u"}});
+        sink.add({{"r2-" + account.ID, account.ID, "n", "u"}});
+        return {};
     }
 
     // The most fetches that were under way at the same time.
@@ -196,6 +206,27 @@ TEST(BatchClient, AnswerJoinsTheListsOfTheAccountsThatWorked) {
     EXPECT_EQ(items[2]["id"], "r1-C");
     EXPECT_EQ(items[3]["id"], "r2-C");
     EXPECT_EQ(items[3]["accountID"], "C");
+}
+
+// A listing is whole or nothing: a page handed over before a later page failed
+// is in no answer.
+TEST(BatchClient, AccountThatFailsAfterAPageGivesNoItem) {
+    const std::vector<Account> accounts{account("A", "late-fail:cut"), account("B", "b")};
+    const auto client = makeClient();
+    const auto result = client.FetchRepositories(accounts);
+    ASSERT_EQ(result.items.size(), 2u);
+    EXPECT_EQ(result.items[0].AccountID, "B");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->causes().at(0).message(), "fetch repositories: cut");
+
+    const repositories::Handler handler(client);
+    const auto answer = nlohmann::json::parse(answerText(
+        handler.Get(R"({"accounts":[{"id":"A","provider":"github","username":)"
+                    R"("late-fail:cut"},{"id":"B","provider":"github","username":"b"}]})")));
+    EXPECT_EQ(answer["data"]["repositories"],
+              nlohmann::json::parse(R"([{"id":"r1-B","accountID":"B","name":"n","url":"u"},)"
+                                    R"({"id":"r2-B","accountID":"B","name":"n","url":"u"}])"));
+    EXPECT_EQ(answer["errors"][0]["accountID"], "A");
 }
 
 TEST(BatchClient, AnswerWithoutAnyItemSaysNull) {

@@ -80,17 +80,17 @@ std::string finished(bridge::ListAnswer& answer, const domain::Status& error = {
 
 TEST(ListAnswer, JoinsTheListsInOrderOfArrival) {
     bridge::ListAnswer answer("repositories");
-    answer.addList(R"([{"id":"a"},{"id":"b"}])");
-    answer.addList("");
-    answer.addList("[]");
-    answer.addList(R"([{"id":"c"}])");
+    answer.addList(bridge::TextBuffer(R"([{"id":"a"},{"id":"b"}])"));
+    answer.addList(bridge::TextBuffer());
+    answer.addList(bridge::TextBuffer("[]"));
+    answer.addList(bridge::TextBuffer(R"([{"id":"c"}])"));
     EXPECT_EQ(finished(answer),
               R"({"errors":null,"data":{"repositories":[{"id":"a"},{"id":"b"},{"id":"c"}]}})");
 }
 
 TEST(ListAnswer, SaysNullWithoutAnyItem) {
     bridge::ListAnswer none("mergeRequests");
-    none.addList("[]");
+    none.addList(bridge::TextBuffer("[]"));
     EXPECT_EQ(finished(none), R"({"errors":null,"data":{"mergeRequests":null}})");
 }
 
@@ -106,7 +106,7 @@ TEST(ListAnswer, PutsTheErrorsBeforeItemsOfAnySize) {
         std::string items;
         for (std::size_t i = 0; i < lists; ++i) {
             const std::string item = R"({"id":")" + std::to_string(i) + R"("})";
-            answer.addList("[" + item + "]");
+            answer.addList(bridge::TextBuffer("[" + item + "]"));
             items += (i == 0 ? "[" : ",") + item;
         }
         EXPECT_EQ(finished(answer, failure), errors + items + "]}}") << lists;

@@ -31,10 +31,10 @@ public:
                     std::size_t pageLimit = DefaultPageLimit);
 
     domain::Expected<domain::Account> FetchAccount(domain::Account account) const override;
-    domain::Expected<std::vector<domain::MergeRequest>>
-    FetchMergeRequests(domain::Account account) const override;
-    domain::Expected<std::vector<domain::Repository>>
-    FetchRepositories(domain::Account account) const override;
+    domain::Status ListMergeRequests(const domain::Account& account,
+                                     ItemSink<domain::MergeRequest>& sink) const override;
+    domain::Status ListRepositories(const domain::Account& account,
+                                    ItemSink<domain::Repository>& sink) const override;
 
     // The account's base address with `path` joined and cleaned, then
     // `escapedSegment` (if any) as one more segment that no cleaning touches,

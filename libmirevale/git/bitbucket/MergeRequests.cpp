@@ -3,6 +3,8 @@
 #include "git/bitbucket/Query.hpp"
 #include "git/bitbucket/Responses.hpp"
 
+#include <utility>
+
 namespace mirevale::git::bitbucket {
 
 domain::Expected<std::string> Client::buildMergeRequestsURL(const domain::Account& account) {
@@ -19,20 +21,22 @@ domain::Expected<std::string> Client::buildMergeRequestsURL(const domain::Accoun
                     user);
 }
 
-domain::Expected<std::vector<domain::MergeRequest>>
-Client::FetchMergeRequests(domain::Account account) const {
+domain::Status Client::ListMergeRequests(const domain::Account& account,
+                                         ItemSink<domain::MergeRequest>& sink) const {
     auto address = buildMergeRequestsURL(account);
     if (!address)
         return address.error();
 
-    std::vector<domain::MergeRequest> mergeRequests;
-    const auto failure = doPaginatedRequests(
+    bool firstPage = true;
+    return doPaginatedRequests(
         *address, account, [&](const HttpResponse& answer) -> domain::Expected<std::string> {
             auto page = readMergeRequestsResponse(answer.body);
             if (!page)
                 return page.error();
-            if (mergeRequests.empty())
-                mergeRequests.reserve(page->Values.size());
+            if (std::exchange(firstPage, false))
+                sink.reserve(page->Values.size());
+            std::vector<domain::MergeRequest> mergeRequests;
+            mergeRequests.reserve(page->Values.size());
             for (auto& value : page->Values)
                 // Numbers repeat across repositories, so the destination's
                 // uuid is part of the id.
@@ -45,11 +49,9 @@ Client::FetchMergeRequests(domain::Account account) const {
                     .RepositoryName = std::move(value.DestinationRepositoryFullName),
                     .IsOwner = true,
                 });
+            sink.add(std::move(mergeRequests));
             return page->NextPageURL();
         });
-    if (failure)
-        return *failure;
-    return mergeRequests;
 }
 
 } // namespace mirevale::git::bitbucket

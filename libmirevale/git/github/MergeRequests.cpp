@@ -3,14 +3,14 @@
 #include "git/github/Queries.hpp"
 #include "git/github/Responses.hpp"
 
+#include <utility>
+
 namespace mirevale::git::github {
 
-domain::Expected<std::vector<domain::MergeRequest>>
-Client::FetchMergeRequests(domain::Account account) const {
-    std::vector<domain::MergeRequest> items;
-    // Each page is read on the exchange's worker while this call waits, so the
-    // list is only ever touched by one thread at a time.
-    const domain::Status failure = graphql_.doPaginatedRequests(
+domain::Status Client::ListMergeRequests(const domain::Account& account,
+                                         ItemSink<domain::MergeRequest>& sink) const {
+    bool firstPage = true;
+    return graphql_.doPaginatedRequests(
         account, PullRequestsQuery,
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
             mergeRequestsResponse page;
@@ -18,8 +18,10 @@ Client::FetchMergeRequests(domain::Account account) const {
                     return readMergeRequestsResponse(data, page);
                 }))
                 return *unreadable;
-            if (items.capacity() == 0)
-                items.reserve(reservedRoom(page.TotalCount));
+            if (std::exchange(firstPage, false))
+                sink.reserve(reservedRoom(page.TotalCount));
+            std::vector<domain::MergeRequest> items;
+            items.reserve(page.Nodes.size());
             for (auto& node : page.Nodes)
                 items.push_back(domain::MergeRequest{
                     .ID = domain::itemID(account.ID, node.ID),
@@ -30,11 +32,9 @@ Client::FetchMergeRequests(domain::Account account) const {
                     .RepositoryName = std::move(node.HeadRepository.NameWithOwner),
                     .IsOwner = node.ViewerDidAuthor,
                 });
+            sink.add(std::move(items));
             return page.PageInfo;
         });
-    if (failure)
-        return *failure;
-    return items;
 }
 
 } // namespace mirevale::git::github

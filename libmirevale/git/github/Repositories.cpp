@@ -3,14 +3,14 @@
 #include "git/github/Queries.hpp"
 #include "git/github/Responses.hpp"
 
+#include <utility>
+
 namespace mirevale::git::github {
 
-domain::Expected<std::vector<domain::Repository>>
-Client::FetchRepositories(domain::Account account) const {
-    std::vector<domain::Repository> items;
-    // Each page is read on the exchange's worker while this call waits, so the
-    // list is only ever touched by one thread at a time.
-    const domain::Status failure = graphql_.doPaginatedRequests(
+domain::Status Client::ListRepositories(const domain::Account& account,
+                                        ItemSink<domain::Repository>& sink) const {
+    bool firstPage = true;
+    return graphql_.doPaginatedRequests(
         account, RepositoriesQuery,
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
             repositoriesResponse page;
@@ -18,8 +18,10 @@ Client::FetchRepositories(domain::Account account) const {
                     return readRepositoriesResponse(data, page);
                 }))
                 return *unreadable;
-            if (items.capacity() == 0)
-                items.reserve(reservedRoom(page.TotalCount));
+            if (std::exchange(firstPage, false))
+                sink.reserve(reservedRoom(page.TotalCount));
+            std::vector<domain::Repository> items;
+            items.reserve(page.Nodes.size());
             for (auto& node : page.Nodes)
                 items.push_back(domain::Repository{
                     .ID = domain::itemID(account.ID, node.ID),
@@ -27,11 +29,9 @@ Client::FetchRepositories(domain::Account account) const {
                     .Name = std::move(node.NameWithOwner),
                     .URL = std::move(node.URL),
                 });
+            sink.add(std::move(items));
             return page.PageInfo;
         });
-    if (failure)
-        return *failure;
-    return items;
 }
 
 } // namespace mirevale::git::github

@@ -18,10 +18,10 @@ public:
     explicit Client(std::shared_ptr<const HttpClient> client);
 
     domain::Expected<domain::Account> FetchAccount(domain::Account account) const override;
-    domain::Expected<std::vector<domain::MergeRequest>>
-    FetchMergeRequests(domain::Account account) const override;
-    domain::Expected<std::vector<domain::Repository>>
-    FetchRepositories(domain::Account account) const override;
+    domain::Status ListMergeRequests(const domain::Account& account,
+                                     ItemSink<domain::MergeRequest>& sink) const override;
+    domain::Status ListRepositories(const domain::Account& account,
+                                    ItemSink<domain::Repository>& sink) const override;
 
 private:
     GraphQLClient graphql_;

@@ -7,27 +7,25 @@
 
 namespace mirevale::git::gitlab {
 
-domain::Expected<std::vector<domain::MergeRequest>>
-Client::FetchMergeRequests(domain::Account account) const {
+domain::Status Client::ListMergeRequests(const domain::Account& account,
+                                         ItemSink<domain::MergeRequest>& sink) const {
     auto request = graphql_.newRequest(account, MergeRequestsQuery, std::nullopt);
     if (!request)
         return request.error();
-    std::vector<domain::MergeRequest> mergeRequests;
-    const domain::Status failure =
-        graphql_.doRequest(*request, [&](domain::Expected<HttpResponse> answer) -> domain::Status {
-            if (!answer)
-                return answer.error();
-            MergeRequestsResponse body;
-            if (auto readFailure = parseAnswer(*answer, body))
-                return readFailure;
-            if (!body.currentUser)
-                return domain::ErrUnauthorized();
-            mergeRequests = mapMergeRequests(account, *body.currentUser);
-            return {};
-        });
-    if (failure)
-        return *failure;
-    return mergeRequests;
+    return graphql_.doRequest(*request,
+                              [&](domain::Expected<HttpResponse> answer) -> domain::Status {
+                                  if (!answer)
+                                      return answer.error();
+                                  MergeRequestsResponse body;
+                                  if (auto readFailure = parseAnswer(*answer, body))
+                                      return readFailure;
+                                  if (!body.currentUser)
+                                      return domain::ErrUnauthorized();
+                                  auto mergeRequests = mapMergeRequests(account, *body.currentUser);
+                                  sink.reserve(mergeRequests.size());
+                                  sink.add(std::move(mergeRequests));
+                                  return {};
+                              });
 }
 
 std::vector<domain::MergeRequest>

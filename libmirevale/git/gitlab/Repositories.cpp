@@ -2,12 +2,14 @@
 #include "git/gitlab/Client.hpp"
 #include "git/gitlab/Queries.hpp"
 
+#include <utility>
+
 namespace mirevale::git::gitlab {
 
-domain::Expected<std::vector<domain::Repository>>
-Client::FetchRepositories(domain::Account account) const {
-    std::vector<domain::Repository> repositories;
-    const domain::Status failure = graphql_.doPaginatedRequests(
+domain::Status Client::ListRepositories(const domain::Account& account,
+                                        ItemSink<domain::Repository>& sink) const {
+    bool firstPage = true;
+    return graphql_.doPaginatedRequests(
         account, ProjectsQuery, [&](const HttpResponse& answer) -> domain::Expected<PageInfo> {
             RepositoriesResponse page;
             if (auto readFailure = parseAnswer(answer, page))
@@ -15,20 +17,20 @@ Client::FetchRepositories(domain::Account account) const {
             // Checked on every page: the token may stop working mid-listing.
             if (!page.currentUser)
                 return domain::ErrUnauthorized();
-            if (repositories.capacity() == 0)
-                repositories.reserve(page.projects.nodes.size());
-            for (const auto& node : page.projects.nodes)
+            if (std::exchange(firstPage, false))
+                sink.reserve(page.projects.nodes.size());
+            std::vector<domain::Repository> repositories;
+            repositories.reserve(page.projects.nodes.size());
+            for (auto& node : page.projects.nodes)
                 repositories.push_back({
                     .ID = domain::itemID(account.ID, node.id),
                     .AccountID = account.ID,
-                    .Name = node.nameWithNamespace,
-                    .URL = node.webUrl,
+                    .Name = std::move(node.nameWithNamespace),
+                    .URL = std::move(node.webUrl),
                 });
+            sink.add(std::move(repositories));
             return page.projects.pageInfo;
         });
-    if (failure)
-        return *failure;
-    return repositories;
 }
 
 } // namespace mirevale::git::gitlab

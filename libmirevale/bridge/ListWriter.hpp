@@ -1,0 +1,43 @@
+#pragma once
+
+#include "bridge/JsonWriter.hpp"
+#include "bridge/TextBuffer.hpp"
+#include "git/PartBuilder.hpp"
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace mirevale::bridge {
+
+// Writes one account's items as a JSON array, a page at a time, and frees each
+// page once written.
+template <class Item> class ListWriter final : public git::PartBuilder<Item, TextBuffer> {
+public:
+    using WriteItem = void (*)(JsonWriter&, const Item&);
+
+    // Items take a couple of hundred bytes each, most of it address and title.
+    static constexpr std::size_t BytesPerItem = 256;
+
+    explicit ListWriter(WriteItem writeItem)
+        : writeItem_(writeItem) {
+        writer_.beginArray();
+    }
+
+    void reserve(std::size_t items) override { writer_.reserve(items * BytesPerItem + 2); }
+    void add(std::vector<Item>&& page) override {
+        const std::vector<Item> written = std::move(page);
+        for (const Item& item : written)
+            writeItem_(writer_, item);
+    }
+    TextBuffer finish() override {
+        writer_.endArray();
+        return writer_.takeBuffer();
+    }
+
+private:
+    WriteItem writeItem_;
+    JsonWriter writer_;
+};
+
+} // namespace mirevale::bridge

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace mirevale::git {
+
+// Takes a listing's items page by page, on the thread that reads them, as
+// soon as each page is read: what is made of the items is made while the next
+// page is on its way, and a page's items are freed before the next arrives.
+template <class Item> class ItemSink {
+public:
+    virtual ~ItemSink() = default;
+
+    // The provider's hint of the listing's whole size, given at most once and
+    // before the first page; it never limits what follows.
+    virtual void reserve(std::size_t items) = 0;
+    // One page's items, in the provider's order.
+    virtual void add(std::vector<Item>&& page) = 0;
+};
+
+} // namespace mirevale::git

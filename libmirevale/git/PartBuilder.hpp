@@ -1,0 +1,16 @@
+#pragma once
+
+#include "git/ItemSink.hpp"
+
+namespace mirevale::git {
+
+// Makes what a caller keeps of one account's items from its pages as they are
+// read, on that account's worker: the costly part of answering is shared out
+// among the workers and done while later pages are on their way.
+template <class Item, class Part> class PartBuilder : public ItemSink<Item> {
+public:
+    // What was made of every page; called once, after the last page.
+    virtual Part finish() = 0;
+};
+
+} // namespace mirevale::git
