@@ -46,8 +46,9 @@ options:
                         (default github,gitlab,bitbucket)
   --server-threads N    the server's event loops (default 4)
   --heap-slack-mib N    freed memory the C library keeps at the top of each
-                        heap of the library's process (default 16, as the
-                        application sets it; 0 for the C library's default)
+                        heap of the library's process, with the mmap
+                        threshold raised (default 16, as the application
+                        sets them; 0 for the C library's defaults)
   --help                this text
 
 columns: wall time of the first and second call; the floor, the longest chain

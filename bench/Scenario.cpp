@@ -2,6 +2,7 @@
 
 #include "ProviderServer.hpp"
 #include "mirevale/libmirevale.h"
+#include "platform/HeapSlack.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <exception>
 #include <fstream>
-#include <malloc.h>
 #include <new>
 #include <string_view>
 #include <sys/mman.h>
@@ -157,7 +157,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
     ScenarioFigures figures;
     // The library's process is set up for memory as the application sets itself up.
     if (settings.heapSlackMiB > 0)
-        mallopt(M_TOP_PAD, std::min(settings.heapSlackMiB, 1024) * 1024 * 1024);
+        platform::keepHeapSlack(std::size_t(std::min(settings.heapSlackMiB, 1024)) << 20);
     prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 

@@ -1,5 +1,6 @@
 // The fan-out benchmark: prints one table of figures; never a test.
 #include "BenchOptions.hpp"
+#include "ReadingBench.hpp"
 #include "Scenario.hpp"
 
 #include <cerrno>
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
                 notes.push_back(label + " " + name + ": " + figures.problem);
         }
     }
+    printReadingTable(options);
     if (!notes.empty()) {
         std::printf("\n* incomplete answers:\n");
         for (const auto& line : notes)

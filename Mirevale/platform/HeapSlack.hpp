@@ -11,8 +11,13 @@ namespace mirevale::platform {
 // pages. Memory that was never used is not kept.
 inline constexpr std::size_t RefreshHeapSlack = 16 * 1024 * 1024;
 
-// Sets that slack for the whole process; call it once, early in main().
-// Does nothing where the C library has no such setting.
+// Blocks smaller than this come from the heap, not from a mapping of their own;
+// the C library's own largest threshold on 64-bit systems.
+inline constexpr int LargestMmapThreshold = 32 * 1024 * 1024;
+
+// Sets that slack for the whole process, and the mmap threshold with it;
+// call it once, early in main(). Does nothing where the C library has no such
+// setting.
 void keepHeapSlack(std::size_t bytes);
 
 } // namespace mirevale::platform

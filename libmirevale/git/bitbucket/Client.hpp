@@ -2,6 +2,7 @@
 
 #include "git/Client.hpp"
 #include "git/HttpExchange.hpp"
+#include "git/ListingPage.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -65,5 +66,12 @@ private:
     std::shared_ptr<const HttpClient> client_;
     std::size_t pageLimit_;
 };
+
+// One page of each listing, read from the body of a status-200 answer, with
+// its items built for `account`; the next page's address is empty on the last.
+domain::Expected<ListingPage<domain::Repository, std::string>>
+readRepositoriesPage(std::string_view body, const domain::Account& account);
+domain::Expected<ListingPage<domain::MergeRequest, std::string>>
+readPullRequestsPage(std::string_view body, const domain::Account& account);
 
 } // namespace mirevale::git::bitbucket

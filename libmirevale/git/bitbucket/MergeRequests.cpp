@@ -21,37 +21,43 @@ domain::Expected<std::string> Client::buildMergeRequestsURL(const domain::Accoun
                     user);
 }
 
+domain::Expected<ListingPage<domain::MergeRequest, std::string>>
+readPullRequestsPage(std::string_view body, const domain::Account& account) {
+    auto answer = readMergeRequestsResponse(body);
+    if (!answer)
+        return answer.error();
+    auto& values = answer->Values;
+    ListingPage<domain::MergeRequest, std::string> page{.sizeHint = values.size(),
+                                                        .next = std::move(answer->Next)};
+    page.items.reserve(values.size());
+    for (auto& value : values)
+        // Numbers repeat across repositories, so the destination's uuid is
+        // part of the id.
+        page.items.push_back(domain::MergeRequest{
+            .ID = domain::itemID(account.ID,
+                                 value.DestinationRepositoryUUID + "-" + std::to_string(value.ID)),
+            .AccountID = account.ID,
+            .Name = std::move(value.Title),
+            .URL = std::move(value.HTMLHref),
+            .RepositoryName = std::move(value.DestinationRepositoryFullName),
+            .IsOwner = true,
+        });
+    return page;
+}
+
 domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
     auto address = buildMergeRequestsURL(account);
     if (!address)
         return address.error();
-
     bool firstPage = true;
-    return doPaginatedRequests(
-        *address, account, [&](const HttpResponse& answer) -> domain::Expected<std::string> {
-            auto page = readMergeRequestsResponse(answer.body);
-            if (!page)
-                return page.error();
-            if (std::exchange(firstPage, false))
-                sink.reserve(page->Values.size());
-            std::vector<domain::MergeRequest> mergeRequests;
-            mergeRequests.reserve(page->Values.size());
-            for (auto& value : page->Values)
-                // Numbers repeat across repositories, so the destination's
-                // uuid is part of the id.
-                mergeRequests.push_back(domain::MergeRequest{
-                    .ID = domain::itemID(account.ID, value.DestinationRepositoryUUID + "-" +
-                                                         std::to_string(value.ID)),
-                    .AccountID = account.ID,
-                    .Name = std::move(value.Title),
-                    .URL = std::move(value.HTMLHref),
-                    .RepositoryName = std::move(value.DestinationRepositoryFullName),
-                    .IsOwner = true,
-                });
-            sink.add(std::move(mergeRequests));
-            return page->NextPageURL();
-        });
+    return doPaginatedRequests(*address, account,
+                               [&](const HttpResponse& response) -> domain::Expected<std::string> {
+                                   auto page = readPullRequestsPage(response.body, account);
+                                   if (!page)
+                                       return page.error();
+                                   return std::move(*page).handTo(sink, firstPage);
+                               });
 }
 
 } // namespace mirevale::git::bitbucket

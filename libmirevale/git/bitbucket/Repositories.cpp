@@ -6,6 +6,25 @@
 
 namespace mirevale::git::bitbucket {
 
+domain::Expected<ListingPage<domain::Repository, std::string>>
+readRepositoriesPage(std::string_view body, const domain::Account& account) {
+    auto answer = readRepositoriesResponse(body);
+    if (!answer)
+        return answer.error();
+    auto& values = answer->Values;
+    ListingPage<domain::Repository, std::string> page{.sizeHint = values.size(),
+                                                      .next = std::move(answer->Next)};
+    page.items.reserve(values.size());
+    for (auto& value : values)
+        page.items.push_back(domain::Repository{
+            .ID = domain::itemID(account.ID, value.UUID),
+            .AccountID = account.ID,
+            .Name = std::move(value.FullName),
+            .URL = std::move(value.HTMLHref),
+        });
+    return page;
+}
+
 domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
     auto address = buildURL(account, "repositories",
@@ -14,26 +33,13 @@ domain::Status Client::ListRepositories(const domain::Account& account,
                              {"pagelen", "100"}});
     if (!address)
         return address.error();
-
     bool firstPage = true;
     return doPaginatedRequests(*address, account,
-                               [&](const HttpResponse& answer) -> domain::Expected<std::string> {
-                                   auto page = readRepositoriesResponse(answer.body);
+                               [&](const HttpResponse& response) -> domain::Expected<std::string> {
+                                   auto page = readRepositoriesPage(response.body, account);
                                    if (!page)
                                        return page.error();
-                                   if (std::exchange(firstPage, false))
-                                       sink.reserve(page->Values.size());
-                                   std::vector<domain::Repository> repositories;
-                                   repositories.reserve(page->Values.size());
-                                   for (auto& value : page->Values)
-                                       repositories.push_back(domain::Repository{
-                                           .ID = domain::itemID(account.ID, value.UUID),
-                                           .AccountID = account.ID,
-                                           .Name = std::move(value.FullName),
-                                           .URL = std::move(value.HTMLHref),
-                                       });
-                                   sink.add(std::move(repositories));
-                                   return page->NextPageURL();
+                                   return std::move(*page).handTo(sink, firstPage);
                                });
 }
 

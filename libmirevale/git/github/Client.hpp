@@ -3,10 +3,12 @@
 #include "git/Client.hpp"
 #include "git/GraphQLClient.hpp"
 #include "git/HttpClient.hpp"
+#include "git/ListingPage.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace mirevale::git::github {
 
@@ -26,6 +28,13 @@ public:
 private:
     GraphQLClient graphql_;
 };
+
+// One page of each listing, read from the body of a status-200 answer, with
+// its items built for `account`.
+domain::Expected<ListingPage<domain::Repository, PageInfo>>
+readRepositoriesPage(std::string_view body, const domain::Account& account);
+domain::Expected<ListingPage<domain::MergeRequest, PageInfo>>
+readPullRequestsPage(std::string_view body, const domain::Account& account);
 
 // "totalCount" is only GitHub's hint of a listing's size. The room reserved
 // from it is never negative and never more than this, so a wrong or hostile

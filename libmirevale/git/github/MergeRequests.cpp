@@ -7,33 +7,39 @@
 
 namespace mirevale::git::github {
 
+domain::Expected<ListingPage<domain::MergeRequest, PageInfo>>
+readPullRequestsPage(std::string_view body, const domain::Account& account) {
+    mergeRequestsResponse answer;
+    if (auto unreadable = parseGraphQLBody(body, [&](const bridge::Json& data) {
+            return readMergeRequestsResponse(data, answer);
+        }))
+        return *unreadable;
+    ListingPage<domain::MergeRequest, PageInfo> page{.sizeHint = reservedRoom(answer.TotalCount),
+                                                     .next = std::move(answer.PageInfo)};
+    page.items.reserve(answer.Nodes.size());
+    for (auto& node : answer.Nodes)
+        page.items.push_back(domain::MergeRequest{
+            .ID = domain::itemID(account.ID, node.ID),
+            .AccountID = account.ID,
+            .Name = std::move(node.Title),
+            .URL = std::move(node.URL),
+            // The head repository: the one the changes come from.
+            .RepositoryName = std::move(node.HeadRepository.NameWithOwner),
+            .IsOwner = node.ViewerDidAuthor,
+        });
+    return page;
+}
+
 domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
         account, PullRequestsQuery,
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
-            mergeRequestsResponse page;
-            if (auto unreadable = parseGraphQLBody(response.body, [&](const bridge::Json& data) {
-                    return readMergeRequestsResponse(data, page);
-                }))
-                return *unreadable;
-            if (std::exchange(firstPage, false))
-                sink.reserve(reservedRoom(page.TotalCount));
-            std::vector<domain::MergeRequest> items;
-            items.reserve(page.Nodes.size());
-            for (auto& node : page.Nodes)
-                items.push_back(domain::MergeRequest{
-                    .ID = domain::itemID(account.ID, node.ID),
-                    .AccountID = account.ID,
-                    .Name = std::move(node.Title),
-                    .URL = std::move(node.URL),
-                    // The head repository: the one the changes come from.
-                    .RepositoryName = std::move(node.HeadRepository.NameWithOwner),
-                    .IsOwner = node.ViewerDidAuthor,
-                });
-            sink.add(std::move(items));
-            return page.PageInfo;
+            auto page = readPullRequestsPage(response.body, account);
+            if (!page)
+                return page.error();
+            return std::move(*page).handTo(sink, firstPage);
         });
 }
 

@@ -7,30 +7,35 @@
 
 namespace mirevale::git::github {
 
+domain::Expected<ListingPage<domain::Repository, PageInfo>>
+readRepositoriesPage(std::string_view body, const domain::Account& account) {
+    repositoriesResponse answer;
+    if (auto unreadable = parseGraphQLBody(
+            body, [&](const bridge::Json& data) { return readRepositoriesResponse(data, answer); }))
+        return *unreadable;
+    ListingPage<domain::Repository, PageInfo> page{.sizeHint = reservedRoom(answer.TotalCount),
+                                                   .next = std::move(answer.PageInfo)};
+    page.items.reserve(answer.Nodes.size());
+    for (auto& node : answer.Nodes)
+        page.items.push_back(domain::Repository{
+            .ID = domain::itemID(account.ID, node.ID),
+            .AccountID = account.ID,
+            .Name = std::move(node.NameWithOwner),
+            .URL = std::move(node.URL),
+        });
+    return page;
+}
+
 domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
         account, RepositoriesQuery,
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
-            repositoriesResponse page;
-            if (auto unreadable = parseGraphQLBody(response.body, [&](const bridge::Json& data) {
-                    return readRepositoriesResponse(data, page);
-                }))
-                return *unreadable;
-            if (std::exchange(firstPage, false))
-                sink.reserve(reservedRoom(page.TotalCount));
-            std::vector<domain::Repository> items;
-            items.reserve(page.Nodes.size());
-            for (auto& node : page.Nodes)
-                items.push_back(domain::Repository{
-                    .ID = domain::itemID(account.ID, node.ID),
-                    .AccountID = account.ID,
-                    .Name = std::move(node.NameWithOwner),
-                    .URL = std::move(node.URL),
-                });
-            sink.add(std::move(items));
-            return page.PageInfo;
+            auto page = readRepositoriesPage(response.body, account);
+            if (!page)
+                return page.error();
+            return std::move(*page).handTo(sink, firstPage);
         });
 }
 

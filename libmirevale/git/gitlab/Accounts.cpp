@@ -12,7 +12,7 @@ domain::Expected<domain::Account> Client::FetchAccount(domain::Account account) 
             if (!answer)
                 return answer.error();
             AccountResponseBody body;
-            if (auto readFailure = parseAnswer(*answer, body))
+            if (auto readFailure = parseBody(answer->body, body))
                 return readFailure;
             // GitLab answers an unknown or expired token with data but no user.
             if (!body.currentUser)

@@ -2,6 +2,7 @@
 
 #include "git/Client.hpp"
 #include "git/GraphQLClient.hpp"
+#include "git/ListingPage.hpp"
 #include "git/gitlab/Responses.hpp"
 
 #include <memory>
@@ -27,11 +28,18 @@ private:
     GraphQLClient graphql_;
 };
 
-// Decodes a status-200 answer: GraphQL errors first, then "data" into `out`.
-template <class Answer> domain::Status parseAnswer(const HttpResponse& response, Answer& out) {
-    return parseGraphQLBody(response.body,
-                            [&](const bridge::Json& data) { return readData(data, out); });
+// Decodes the body of a status-200 answer: GraphQL errors first, then "data"
+// into `out`.
+template <class Answer> domain::Status parseBody(std::string_view body, Answer& out) {
+    return parseGraphQLBody(body, [&](const bridge::Json& data) { return readData(data, out); });
 }
+
+// One page of each listing, read from the body of a status-200 answer, with its items built
+// for `account`. One answer holds all merge requests: there is no next page.
+domain::Expected<ListingPage<domain::Repository, PageInfo>>
+readProjectsPage(std::string_view body, const domain::Account& account);
+domain::Expected<ListingPage<domain::MergeRequest, PageInfo>>
+readMergeRequestsPage(std::string_view body, const domain::Account& account);
 
 // The authored merge requests, then the assigned and the review-requested ones
 // that the user did not author. Only the authored list removes duplicates, so

@@ -7,23 +7,33 @@
 
 namespace mirevale::git::gitlab {
 
+domain::Expected<ListingPage<domain::MergeRequest, PageInfo>>
+readMergeRequestsPage(std::string_view body, const domain::Account& account) {
+    MergeRequestsResponse answer;
+    if (auto readFailure = parseBody(body, answer))
+        return *readFailure;
+    if (!answer.currentUser)
+        return domain::ErrUnauthorized();
+    ListingPage<domain::MergeRequest, PageInfo> page{
+        .items = mapMergeRequests(account, *answer.currentUser)};
+    page.sizeHint = page.items.size();
+    return page;
+}
+
 domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
     auto request = graphql_.newRequest(account, MergeRequestsQuery, std::nullopt);
     if (!request)
         return request.error();
     return graphql_.doRequest(*request,
-                              [&](domain::Expected<HttpResponse> answer) -> domain::Status {
-                                  if (!answer)
-                                      return answer.error();
-                                  MergeRequestsResponse body;
-                                  if (auto readFailure = parseAnswer(*answer, body))
-                                      return readFailure;
-                                  if (!body.currentUser)
-                                      return domain::ErrUnauthorized();
-                                  auto mergeRequests = mapMergeRequests(account, *body.currentUser);
-                                  sink.reserve(mergeRequests.size());
-                                  sink.add(std::move(mergeRequests));
+                              [&](domain::Expected<HttpResponse> response) -> domain::Status {
+                                  if (!response)
+                                      return response.error();
+                                  auto page = readMergeRequestsPage(response->body, account);
+                                  if (!page)
+                                      return page.error();
+                                  bool firstPage = true;
+                                  std::move(*page).handTo(sink, firstPage);
                                   return {};
                               });
 }

@@ -6,30 +6,37 @@
 
 namespace mirevale::git::gitlab {
 
+domain::Expected<ListingPage<domain::Repository, PageInfo>>
+readProjectsPage(std::string_view body, const domain::Account& account) {
+    RepositoriesResponse answer;
+    if (auto readFailure = parseBody(body, answer))
+        return *readFailure;
+    // Checked on every page: the token may stop working mid-listing.
+    if (!answer.currentUser)
+        return domain::ErrUnauthorized();
+    auto& nodes = answer.projects.nodes;
+    ListingPage<domain::Repository, PageInfo> page{.sizeHint = nodes.size(),
+                                                   .next = std::move(answer.projects.pageInfo)};
+    page.items.reserve(nodes.size());
+    for (auto& node : nodes)
+        page.items.push_back({
+            .ID = domain::itemID(account.ID, node.id),
+            .AccountID = account.ID,
+            .Name = std::move(node.nameWithNamespace),
+            .URL = std::move(node.webUrl),
+        });
+    return page;
+}
+
 domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
-        account, ProjectsQuery, [&](const HttpResponse& answer) -> domain::Expected<PageInfo> {
-            RepositoriesResponse page;
-            if (auto readFailure = parseAnswer(answer, page))
-                return *readFailure;
-            // Checked on every page: the token may stop working mid-listing.
-            if (!page.currentUser)
-                return domain::ErrUnauthorized();
-            if (std::exchange(firstPage, false))
-                sink.reserve(page.projects.nodes.size());
-            std::vector<domain::Repository> repositories;
-            repositories.reserve(page.projects.nodes.size());
-            for (auto& node : page.projects.nodes)
-                repositories.push_back({
-                    .ID = domain::itemID(account.ID, node.id),
-                    .AccountID = account.ID,
-                    .Name = std::move(node.nameWithNamespace),
-                    .URL = std::move(node.webUrl),
-                });
-            sink.add(std::move(repositories));
-            return page.projects.pageInfo;
+        account, ProjectsQuery, [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
+            auto page = readProjectsPage(response.body, account);
+            if (!page)
+                return page.error();
+            return std::move(*page).handTo(sink, firstPage);
         });
 }
 
