@@ -330,10 +330,16 @@ TEST(GitLabClient, OwnershipComparesAuthorIdsExactly) {
     gitlab::MergeRequestPayload node;
     node.id = "B";
     node.author.id = "gid://gitlab/User/7";
-    EXPECT_TRUE(gitlab::mapMergeRequest(account, node, "gid://gitlab/User/7").IsOwner);
-    EXPECT_FALSE(gitlab::mapMergeRequest(account, node, "gid://GitLab/User/7").IsOwner);
-    EXPECT_FALSE(gitlab::mapMergeRequest(account, node, "gid://gitlab/User/7 ").IsOwner);
-    EXPECT_EQ(gitlab::mapMergeRequest(account, node, "").ID, "QS1C");
+    EXPECT_TRUE(
+        gitlab::mapMergeRequest(account, gitlab::MergeRequestPayload(node), "gid://gitlab/User/7")
+            .IsOwner);
+    EXPECT_FALSE(
+        gitlab::mapMergeRequest(account, gitlab::MergeRequestPayload(node), "gid://GitLab/User/7")
+            .IsOwner);
+    EXPECT_FALSE(
+        gitlab::mapMergeRequest(account, gitlab::MergeRequestPayload(node), "gid://gitlab/User/7 ")
+            .IsOwner);
+    EXPECT_EQ(gitlab::mapMergeRequest(account, gitlab::MergeRequestPayload(node), "").ID, "QS1C");
 }
 
 } // namespace

@@ -44,13 +44,12 @@ readMergeRequestsPage(std::string_view body, const domain::Account& account);
 // The authored merge requests, then the assigned and the review-requested ones
 // that the user did not author. Only the authored list removes duplicates, so
 // a merge request both assigned to the user and awaiting their review is
-// listed twice.
+// listed twice. The nodes' texts move into the items.
 std::vector<domain::MergeRequest>
-mapMergeRequests(const domain::Account& account,
-                 const MergeRequestsResponse::CurrentUser& currentUser);
+mapMergeRequests(const domain::Account& account, MergeRequestsResponse::CurrentUser&& currentUser);
 
-domain::MergeRequest mapMergeRequest(const domain::Account& account,
-                                     const MergeRequestPayload& node,
+// Takes the node's texts but its id, which stays for the caller.
+domain::MergeRequest mapMergeRequest(const domain::Account& account, MergeRequestPayload&& node,
                                      std::string_view currentUserID);
 
 } // namespace mirevale::git::gitlab

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace mirevale::git::gitlab {
 
@@ -15,7 +16,7 @@ readMergeRequestsPage(std::string_view body, const domain::Account& account) {
     if (!answer.currentUser)
         return domain::ErrUnauthorized();
     ListingPage<domain::MergeRequest, PageInfo> page{
-        .items = mapMergeRequests(account, *answer.currentUser)};
+        .items = mapMergeRequests(account, std::move(*answer.currentUser))};
     page.sizeHint = page.items.size();
     return page;
 }
@@ -39,39 +40,38 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
 }
 
 std::vector<domain::MergeRequest>
-mapMergeRequests(const domain::Account& account,
-                 const MergeRequestsResponse::CurrentUser& currentUser) {
-    const auto& authored = currentUser.authoredMergeRequests.nodes;
-    const auto& assigned = currentUser.assignedMergeRequests.nodes;
-    const auto& reviewRequested = currentUser.reviewRequestedMergeRequests.nodes;
+mapMergeRequests(const domain::Account& account, MergeRequestsResponse::CurrentUser&& currentUser) {
+    auto& authored = currentUser.authoredMergeRequests.nodes;
+    auto& assigned = currentUser.assignedMergeRequests.nodes;
+    auto& reviewRequested = currentUser.reviewRequestedMergeRequests.nodes;
 
     std::vector<domain::MergeRequest> result;
     result.reserve(authored.size() + assigned.size() + reviewRequested.size());
 
     std::unordered_set<std::string_view> authoredIDs;
     authoredIDs.reserve(authored.size());
-    for (const auto& node : authored) {
+    // The ids stay where they are, so the set can point at them.
+    for (auto& node : authored) {
         authoredIDs.insert(node.id);
-        result.push_back(mapMergeRequest(account, node, currentUser.id));
+        result.push_back(mapMergeRequest(account, std::move(node), currentUser.id));
     }
     // Only the user's own merge requests are left out here; one that is both
     // assigned and awaiting review stays in both lists.
-    for (const auto* others : {&assigned, &reviewRequested})
-        for (const auto& node : *others)
+    for (auto* others : {&assigned, &reviewRequested})
+        for (auto& node : *others)
             if (!authoredIDs.contains(node.id))
-                result.push_back(mapMergeRequest(account, node, currentUser.id));
+                result.push_back(mapMergeRequest(account, std::move(node), currentUser.id));
     return result;
 }
 
-domain::MergeRequest mapMergeRequest(const domain::Account& account,
-                                     const MergeRequestPayload& node,
+domain::MergeRequest mapMergeRequest(const domain::Account& account, MergeRequestPayload&& node,
                                      std::string_view currentUserID) {
     return {
         .ID = domain::itemID(account.ID, node.id),
         .AccountID = account.ID,
-        .Name = node.title,
-        .URL = node.webUrl,
-        .RepositoryName = node.project.nameWithNamespace,
+        .Name = std::move(node.title),
+        .URL = std::move(node.webUrl),
+        .RepositoryName = std::move(node.project.nameWithNamespace),
         .IsOwner = node.author.id == currentUserID,
     };
 }
