@@ -234,12 +234,29 @@ private:
 
             counters_.requests.fetch_add(1, std::memory_order_relaxed);
             const std::string_view body(connection.in.data() + headEnd + 4, length);
-            const Reply reply = model_.answer(method, target, origin_, authorized, body);
-            std::string out = message(reply.status, reply.body, close);
+            std::string out = answer(method, target, authorized, body, close);
             connection.in.erase(0, total);
             connection.waiting = true;
             schedule(fd, connection, std::move(out), close);
         }
+    }
+
+    // An answer depends on nothing but its request. A real provider builds it
+    // on another machine; here building it would take the cores the library
+    // is measured on, so each loop builds each distinct answer once.
+    std::string answer(std::string_view method, std::string_view target, bool authorized,
+                       std::string_view body, bool close) {
+        std::string key;
+        key.reserve(method.size() + target.size() + body.size() + 4);
+        key.append(method).append(" ").append(target).append(authorized ? " a " : " - ");
+        key.append(close ? "c " : "k ").append(body);
+        auto found = answers_.find(key);
+        if (found == answers_.end()) {
+            const Reply reply = model_.answer(method, target, origin_, authorized, body);
+            found =
+                answers_.emplace(std::move(key), message(reply.status, reply.body, close)).first;
+        }
+        return found->second;
     }
 
     void refuse(int fd, Connection& connection) {
@@ -350,6 +367,7 @@ private:
     Clock::time_point arrival_;
     std::unordered_map<int, Connection> connections_;
     std::deque<Due> due_;
+    std::unordered_map<std::string, std::string> answers_;
 };
 
 void ServerCounters::answered(std::chrono::steady_clock::time_point when) {

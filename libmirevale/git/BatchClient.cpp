@@ -10,7 +10,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <system_error>
+#include <optional>
 
 namespace mirevale::git {
 
@@ -56,6 +56,47 @@ template <class Item> Collect<std::vector<Item>> appendTo(std::vector<Item>& ite
     };
 }
 
+using WorkFn = std::function<void(std::size_t)>;
+
+// Runs the work of `index` after starting the workers of its two children in
+// a binary tree over [0, count). Starting a thread takes tens of microseconds;
+// started one after the other by one thread, the last of hundreds of accounts
+// would begin milliseconds after the first. A child that gets no thread runs
+// here after this index's own work, which the channel allows since it never
+// blocks a sender.
+void runSubtree(std::size_t index, std::size_t count, const WorkFn& work) {
+    std::optional<WorkerThread> children[2];
+    bool started[2] = {false, false};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::size_t child = 2 * index + 1 + i;
+        if (child >= count)
+            break;
+        try {
+            children[i].emplace([child, count, &work] { runSubtree(child, count, work); });
+            started[i] = true;
+        } catch (const std::exception&) {
+            // No thread, or no memory to start one.
+        }
+    }
+    work(index);
+    for (std::size_t i = 0; i < 2; ++i)
+        if (const std::size_t child = 2 * index + 1 + i; child < count && !started[i])
+            runSubtree(child, count, work);
+}
+
+// The tree's root worker; without a thread, the whole tree runs here.
+std::optional<WorkerThread> startWorkers(std::size_t count, const WorkFn& work) {
+    if (count == 0)
+        return std::nullopt;
+    try {
+        return std::optional<WorkerThread>(std::in_place,
+                                           [count, &work] { runSubtree(0, count, work); });
+    } catch (const std::exception&) {
+        runSubtree(0, count, work);
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 BatchClient::BatchClient(ClientTable clients)
@@ -92,17 +133,9 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         }
     };
 
-    std::vector<WorkerThread> workers;
-    workers.reserve(accounts.size());
-    for (const Account& account : accounts) {
-        try {
-            workers.emplace_back([&work, account] { work(account); });
-        } catch (const std::system_error&) {
-            // No thread to be had: this account's work runs here, which the
-            // channel allows since it never blocks a sender.
-            work(account);
-        }
-    }
+    const WorkFn runAccount = [&work, &accounts](std::size_t index) { work(accounts[index]); };
+    // Joined, with every worker it started, once all results are in.
+    const auto root = startWorkers(accounts.size(), runAccount);
 
     std::vector<Error> errors;
     for (std::size_t i = 0; i < accounts.size(); ++i) {

@@ -162,6 +162,21 @@ TEST(BatchClient, RunsAccountsInParallel) {
     EXPECT_EQ(client->mostAtOnce(), Accounts);
 }
 
+// Workers start one another; each account must still be fetched exactly once.
+TEST(BatchClient, EveryOneOfManyAccountsIsFetchedOnce) {
+    std::vector<Account> accounts;
+    for (int i = 0; i < 37; ++i)
+        accounts.push_back(account("M" + std::to_string(i), "m"));
+    const auto result = makeClient().FetchMergeRequests(accounts);
+    EXPECT_FALSE(result.error);
+    std::multiset<std::string> ids;
+    for (const auto& item : result.items)
+        ids.insert(item.AccountID);
+    ASSERT_EQ(ids.size(), accounts.size());
+    for (const auto& each : accounts)
+        EXPECT_EQ(ids.count(each.ID), 1u) << each.ID;
+}
+
 TEST(BatchClient, SameAccountTwiceIsFetchedTwice) {
     const auto result = makeClient().FetchMergeRequests({account("A", "a"), account("A", "a")});
     ASSERT_EQ(result.items.size(), 2u);
