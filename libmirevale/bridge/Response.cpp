@@ -2,6 +2,23 @@
 
 namespace mirevale::bridge {
 
+namespace {
+
+// The keys every item starts with, in their order.
+template <class Item> JsonWriter& beginItem(JsonWriter& writer, const Item& item) {
+    return writer.beginObject()
+        .key("id")
+        .string(item.ID)
+        .key("accountID")
+        .string(item.AccountID)
+        .key("name")
+        .string(item.Name)
+        .key("url")
+        .string(item.URL);
+}
+
+} // namespace
+
 ResponseError newResponseError(const domain::Error& error) {
     return {error.message(), error.code(), error.accountID()};
 }
@@ -74,16 +91,7 @@ void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>
 }
 
 void writeRepository(JsonWriter& writer, const domain::Repository& item) {
-    writer.beginObject()
-        .key("id")
-        .string(item.ID)
-        .key("accountID")
-        .string(item.AccountID)
-        .key("name")
-        .string(item.Name)
-        .key("url")
-        .string(item.URL)
-        .endObject();
+    beginItem(writer, item).endObject();
 }
 
 void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeRequest>& items) {
@@ -98,15 +106,7 @@ void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeReque
 }
 
 void writeMergeRequest(JsonWriter& writer, const domain::MergeRequest& item) {
-    writer.beginObject()
-        .key("id")
-        .string(item.ID)
-        .key("accountID")
-        .string(item.AccountID)
-        .key("name")
-        .string(item.Name)
-        .key("url")
-        .string(item.URL)
+    beginItem(writer, item)
         .key("repositoryName")
         .string(item.RepositoryName)
         .key("isOwner")

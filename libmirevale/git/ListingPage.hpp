@@ -11,6 +11,16 @@ namespace mirevale::git {
 // One page of a listing as a client reads it: its items, the provider's hint
 // of the whole listing's size, and where the next page starts.
 template <class Item, class Next> struct ListingPage {
+    // A page of one item made from each node, in order.
+    template <class Nodes, class MakeItem>
+    static ListingPage fromNodes(Nodes& nodes, std::size_t sizeHint, Next next, MakeItem makeItem) {
+        ListingPage page{.sizeHint = sizeHint, .next = std::move(next)};
+        page.items.reserve(nodes.size());
+        for (auto& node : nodes)
+            page.items.push_back(makeItem(node));
+        return page;
+    }
+
     std::vector<Item> items;
     std::size_t sizeHint = 0;
     Next next{};

@@ -27,22 +27,20 @@ readPullRequestsPage(std::string_view body, const domain::Account& account) {
     if (!answer)
         return answer.error();
     auto& values = answer->Values;
-    ListingPage<domain::MergeRequest, std::string> page{.sizeHint = values.size(),
-                                                        .next = std::move(answer->Next)};
-    page.items.reserve(values.size());
-    for (auto& value : values)
-        // Numbers repeat across repositories, so the destination's uuid is
-        // part of the id.
-        page.items.push_back(domain::MergeRequest{
-            .ID = domain::itemID(account.ID,
-                                 value.DestinationRepositoryUUID + "-" + std::to_string(value.ID)),
-            .AccountID = account.ID,
-            .Name = std::move(value.Title),
-            .URL = std::move(value.HTMLHref),
-            .RepositoryName = std::move(value.DestinationRepositoryFullName),
-            .IsOwner = true,
+    return ListingPage<domain::MergeRequest, std::string>::fromNodes(
+        values, values.size(), std::move(answer->Next), [&](auto& value) {
+            // Numbers repeat across repositories, so the destination's uuid
+            // is part of the id.
+            return domain::MergeRequest{
+                .ID = domain::itemID(account.ID, value.DestinationRepositoryUUID + "-" +
+                                                     std::to_string(value.ID)),
+                .AccountID = account.ID,
+                .Name = std::move(value.Title),
+                .URL = std::move(value.HTMLHref),
+                .RepositoryName = std::move(value.DestinationRepositoryFullName),
+                .IsOwner = true,
+            };
         });
-    return page;
 }
 
 domain::Status Client::ListMergeRequests(const domain::Account& account,

@@ -12,17 +12,15 @@ readRepositoriesPage(std::string_view body, const domain::Account& account) {
     if (!answer)
         return answer.error();
     auto& values = answer->Values;
-    ListingPage<domain::Repository, std::string> page{.sizeHint = values.size(),
-                                                      .next = std::move(answer->Next)};
-    page.items.reserve(values.size());
-    for (auto& value : values)
-        page.items.push_back(domain::Repository{
-            .ID = domain::itemID(account.ID, value.UUID),
-            .AccountID = account.ID,
-            .Name = std::move(value.FullName),
-            .URL = std::move(value.HTMLHref),
+    return ListingPage<domain::Repository, std::string>::fromNodes(
+        values, values.size(), std::move(answer->Next), [&](auto& value) {
+            return domain::Repository{
+                .ID = domain::itemID(account.ID, value.UUID),
+                .AccountID = account.ID,
+                .Name = std::move(value.FullName),
+                .URL = std::move(value.HTMLHref),
+            };
         });
-    return page;
 }
 
 domain::Status Client::ListRepositories(const domain::Account& account,

@@ -14,20 +14,19 @@ readPullRequestsPage(std::string_view body, const domain::Account& account) {
             return readMergeRequestsResponse(data, answer);
         }))
         return *unreadable;
-    ListingPage<domain::MergeRequest, PageInfo> page{.sizeHint = reservedRoom(answer.TotalCount),
-                                                     .next = std::move(answer.PageInfo)};
-    page.items.reserve(answer.Nodes.size());
-    for (auto& node : answer.Nodes)
-        page.items.push_back(domain::MergeRequest{
-            .ID = domain::itemID(account.ID, node.ID),
-            .AccountID = account.ID,
-            .Name = std::move(node.Title),
-            .URL = std::move(node.URL),
-            // The head repository: the one the changes come from.
-            .RepositoryName = std::move(node.HeadRepository.NameWithOwner),
-            .IsOwner = node.ViewerDidAuthor,
+    return ListingPage<domain::MergeRequest, PageInfo>::fromNodes(
+        answer.Nodes, reservedRoom(answer.TotalCount), std::move(answer.PageInfo),
+        [&](pullRequestNode& node) {
+            return domain::MergeRequest{
+                .ID = domain::itemID(account.ID, node.ID),
+                .AccountID = account.ID,
+                .Name = std::move(node.Title),
+                .URL = std::move(node.URL),
+                // The head repository: the one the changes come from.
+                .RepositoryName = std::move(node.HeadRepository.NameWithOwner),
+                .IsOwner = node.ViewerDidAuthor,
+            };
         });
-    return page;
 }
 
 domain::Status Client::ListMergeRequests(const domain::Account& account,

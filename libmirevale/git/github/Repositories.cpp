@@ -13,17 +13,16 @@ readRepositoriesPage(std::string_view body, const domain::Account& account) {
     if (auto unreadable = parseGraphQLBody(
             body, [&](const bridge::Json& data) { return readRepositoriesResponse(data, answer); }))
         return *unreadable;
-    ListingPage<domain::Repository, PageInfo> page{.sizeHint = reservedRoom(answer.TotalCount),
-                                                   .next = std::move(answer.PageInfo)};
-    page.items.reserve(answer.Nodes.size());
-    for (auto& node : answer.Nodes)
-        page.items.push_back(domain::Repository{
-            .ID = domain::itemID(account.ID, node.ID),
-            .AccountID = account.ID,
-            .Name = std::move(node.NameWithOwner),
-            .URL = std::move(node.URL),
+    return ListingPage<domain::Repository, PageInfo>::fromNodes(
+        answer.Nodes, reservedRoom(answer.TotalCount), std::move(answer.PageInfo),
+        [&](repositoryNode& node) {
+            return domain::Repository{
+                .ID = domain::itemID(account.ID, node.ID),
+                .AccountID = account.ID,
+                .Name = std::move(node.NameWithOwner),
+                .URL = std::move(node.URL),
+            };
         });
-    return page;
 }
 
 domain::Status Client::ListRepositories(const domain::Account& account,

@@ -15,17 +15,15 @@ readProjectsPage(std::string_view body, const domain::Account& account) {
     if (!answer.currentUser)
         return domain::ErrUnauthorized();
     auto& nodes = answer.projects.nodes;
-    ListingPage<domain::Repository, PageInfo> page{.sizeHint = nodes.size(),
-                                                   .next = std::move(answer.projects.pageInfo)};
-    page.items.reserve(nodes.size());
-    for (auto& node : nodes)
-        page.items.push_back({
-            .ID = domain::itemID(account.ID, node.id),
-            .AccountID = account.ID,
-            .Name = std::move(node.nameWithNamespace),
-            .URL = std::move(node.webUrl),
+    return ListingPage<domain::Repository, PageInfo>::fromNodes(
+        nodes, nodes.size(), std::move(answer.projects.pageInfo), [&](auto& node) {
+            return domain::Repository{
+                .ID = domain::itemID(account.ID, node.id),
+                .AccountID = account.ID,
+                .Name = std::move(node.nameWithNamespace),
+                .URL = std::move(node.webUrl),
+            };
         });
-    return page;
 }
 
 domain::Status Client::ListRepositories(const domain::Account& account,
