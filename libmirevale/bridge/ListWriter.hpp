@@ -4,6 +4,7 @@
 #include "bridge/TextBuffer.hpp"
 #include "git/PartBuilder.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -18,13 +19,19 @@ public:
 
     // Items take a couple of hundred bytes each, most of it address and title.
     static constexpr std::size_t BytesPerItem = 256;
+    // A provider's hint reserves room for at most this many items, so that a
+    // page of many near-empty items cannot make it reserve far more than it
+    // writes; the list grows past it as needed.
+    static constexpr std::size_t MostReservedItems = 10000;
 
     explicit ListWriter(WriteItem writeItem)
         : writeItem_(writeItem) {
         writer_.beginArray();
     }
 
-    void reserve(std::size_t items) override { writer_.reserve(items * BytesPerItem + 2); }
+    void reserve(std::size_t items) override {
+        writer_.reserve(std::min(items, MostReservedItems) * BytesPerItem + 2);
+    }
     void add(std::vector<Item>&& page) override {
         const std::vector<Item> written = std::move(page);
         for (const Item& item : written)
