@@ -1,58 +1,72 @@
 // Feeds arbitrary bytes to every provider answer reader, then writes what was
-// read as an answer and requires that answer to be one JSON object.
+// read as the library would answer it and requires that answer to be one JSON
+// object.
+#include "bridge/ListAnswer.hpp"
+#include "bridge/ListWriter.hpp"
 #include "bridge/Response.hpp"
-#include "domain/Base64.hpp"
 #include "git/GraphQLClient.hpp"
+#include "git/bitbucket/Client.hpp"
 #include "git/bitbucket/Responses.hpp"
+#include "git/github/Client.hpp"
 #include "git/github/Responses.hpp"
-#include "git/gitlab/Responses.hpp"
+#include "git/gitlab/Client.hpp"
 
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using namespace mirevale;
 
-std::vector<domain::Repository> items;
+const domain::Account FuzzedAccount{
+    .ID = "ACCOUNT", .Provider = "fuzz", .Username = "user", .URL = "https://h/", .Token = "token"};
 
-void add(std::string_view id, std::string_view name, std::string_view url) {
-    items.push_back(
-        {domain::itemID("ACCOUNT", id), "ACCOUNT", std::string(name), std::string(url)});
-}
-
-// The answer the library would give for what was read: the items, or the error.
-void requireValidAnswer(const domain::Status& failure) {
-    bridge::JsonWriter writer;
-    writer.beginObject().key("errors");
-    bridge::writeErrors(writer, bridge::BuildResponseErrors(failure));
-    writer.key("data").beginObject().key("repositories");
-    bridge::writeRepositories(writer, items);
-    writer.endObject().endObject();
-    const auto parsed = nlohmann::json::parse(writer.take(), nullptr, false);
+void requireObject(std::string_view answer) {
+    const auto parsed = nlohmann::json::parse(answer, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         std::abort();
-    items.clear();
 }
 
-template <class Answer, class Read, class Collect>
-void readGraphQL(std::string_view body, Read read, Collect collect) {
-    Answer answer;
-    const auto failure =
-        git::parseGraphQLBody(body, [&](const bridge::Json& data) { return read(data, answer); });
-    if (!failure)
-        collect(answer);
-    requireValidAnswer(failure);
+// The answer to a listing whose one page is `body`: its items written and
+// joined as a call joins them, or the reader's error.
+template <class Item, class Read>
+void answerPage(std::string_view body, Read read,
+                typename bridge::ListWriter<Item>::WriteItem writeItem) {
+    bridge::ListAnswer answer("items");
+    auto page = read(body, FuzzedAccount);
+    domain::Status failure;
+    if (page) {
+        bridge::ListWriter<Item> writer(writeItem);
+        bool firstPage = true;
+        std::move(*page).handTo(writer, firstPage);
+        answer.addList(writer.finish());
+    } else {
+        failure = page.error();
+    }
+    requireObject(answer.finish(failure).get());
 }
 
-template <class Answer, class Collect>
-void readREST(domain::Expected<Answer> answer, Collect collect) {
-    if (answer)
-        collect(*answer);
-    requireValidAnswer(answer ? domain::Status{} : domain::Status{answer.error()});
+// The answer to an account check: the account with the user name read, or the error.
+void answerAccount(const domain::Status& failure, std::string username) {
+    if (failure) {
+        requireObject(bridge::BuildErrorResponse(*failure));
+        return;
+    }
+    domain::Account confirmed = FuzzedAccount;
+    confirmed.Username = std::move(username);
+    bridge::JsonWriter writer;
+    writer.beginObject().key("errors").null().key("data").beginObject().key("account");
+    bridge::writeAccount(writer, confirmed);
+    writer.endObject().endObject();
+    requireObject(writer.take());
+}
+
+template <class Answer, class Read>
+domain::Status readGraphQL(std::string_view body, Read read, Answer& answer) {
+    return git::parseGraphQLBody(body,
+                                 [&](const bridge::Json& data) { return read(data, answer); });
 }
 
 } // namespace
@@ -62,42 +76,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace github = git::github;
     namespace gitlab = git::gitlab;
     namespace bitbucket = git::bitbucket;
+    using domain::MergeRequest;
+    using domain::Repository;
 
-    readGraphQL<github::accountResponseBody>(
-        body, github::readAccountResponseBody,
-        [](const auto& a) { add("", a.Data.Viewer.Login, ""); });
-    readGraphQL<github::repositoriesResponse>(body, github::readRepositoriesResponse,
-                                              [](const auto& page) {
-                                                  for (const auto& node : page.Nodes)
-                                                      add(node.ID, node.NameWithOwner, node.URL);
-                                              });
-    readGraphQL<github::mergeRequestsResponse>(
-        body, github::readMergeRequestsResponse, [](const auto& page) {
-            for (const auto& node : page.Nodes)
-                add(node.ID, node.Title, node.HeadRepository.NameWithOwner);
-        });
+    answerPage<Repository>(body, github::readRepositoriesPage, bridge::writeRepository);
+    answerPage<MergeRequest>(body, github::readPullRequestsPage, bridge::writeMergeRequest);
+    answerPage<Repository>(body, gitlab::readProjectsPage, bridge::writeRepository);
+    answerPage<MergeRequest>(body, gitlab::readMergeRequestsPage, bridge::writeMergeRequest);
+    answerPage<Repository>(body, bitbucket::readRepositoriesPage, bridge::writeRepository);
+    answerPage<MergeRequest>(body, bitbucket::readPullRequestsPage, bridge::writeMergeRequest);
+
+    github::accountResponseBody gitHubAccount;
+    const auto gitHubFailure = readGraphQL(body, github::readAccountResponseBody, gitHubAccount);
+    answerAccount(gitHubFailure, gitHubAccount.Data.Viewer.Login);
+
+    gitlab::AccountResponseBody gitLabAccount;
     const auto readGitLab = [](const bridge::Json& json, auto& out) {
         return gitlab::readData(json, out);
     };
-    readGraphQL<gitlab::AccountResponseBody>(body, readGitLab, [](const auto&) {});
-    readGraphQL<gitlab::RepositoriesResponse>(body, readGitLab, [](const auto& page) {
-        for (const auto& node : page.projects.nodes)
-            add(node.id, node.nameWithNamespace, node.webUrl);
-    });
-    readGraphQL<gitlab::MergeRequestsResponse>(body, readGitLab, [](const auto& answer) {
-        if (answer.currentUser)
-            for (const auto& node : answer.currentUser->reviewRequestedMergeRequests.nodes)
-                add(node.id, node.title, node.project.nameWithNamespace);
-    });
-    readREST(bitbucket::readAccountResponse(body), [](const auto& a) { add("", a.Username, ""); });
-    readREST(bitbucket::readRepositoriesResponse(body), [](const auto& page) {
-        for (const auto& value : page.Values)
-            add(value.UUID, value.FullName, value.HTMLHref);
-    });
-    readREST(bitbucket::readMergeRequestsResponse(body), [](const auto& page) {
-        for (const auto& value : page.Values)
-            add(value.DestinationRepositoryUUID + "-" + std::to_string(value.ID), value.Title,
-                value.HTMLHref);
-    });
+    answerAccount(readGraphQL(body, readGitLab, gitLabAccount), "");
+
+    const auto bitbucketAccount = bitbucket::readAccountResponse(body);
+    answerAccount(bitbucketAccount ? domain::Status{} : domain::Status{bitbucketAccount.error()},
+                  bitbucketAccount ? bitbucketAccount->Username : "");
     return 0;
 }
