@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Pasteboard.hpp"
+#include "core/Pasteboard.hpp"
 
 namespace mirevale::platform {
 

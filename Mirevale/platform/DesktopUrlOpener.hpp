@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UrlOpener.hpp"
+#include "core/UrlOpener.hpp"
 
 namespace mirevale::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LogSink.hpp"
+#include "core/LogSink.hpp"
 
 namespace mirevale::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TaskQueue.hpp"
+#include "core/TaskQueue.hpp"
 
 #include <QObject>
 #include <memory>

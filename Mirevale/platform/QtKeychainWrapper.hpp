@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeychainWrapper.hpp"
+#include "core/KeychainWrapper.hpp"
 
 #include <QString>
 #include <functional>

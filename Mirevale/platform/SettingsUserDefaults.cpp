@@ -1,6 +1,6 @@
 #include "platform/SettingsUserDefaults.hpp"
 
-#include "BundleIdentifier.hpp"
+#include "core/BundleIdentifier.hpp"
 
 namespace mirevale::platform {
 

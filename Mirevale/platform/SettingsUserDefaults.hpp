@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UserDefaults.hpp"
+#include "core/UserDefaults.hpp"
 
 #include <QSettings>
 #include <memory>

@@ -1,0 +1,17 @@
+#include "app/CompositionRoot.hpp"
+#include "core/BundleIdentifier.hpp"
+#include "platform/DesktopFacilities.hpp"
+#include "platform/HeapSlack.hpp"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    mirevale::platform::keepHeapSlack(mirevale::platform::RefreshHeapSlack);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Mirevale"));
+    QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));
+    // A tray application: closing a window never ends it; the menu's Quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    mirevale::app::CompositionRoot root(mirevale::platform::desktopFacilities());
+    return QApplication::exec();
+}

@@ -1,0 +1,342 @@
+#include "core/AccountStore.hpp"
+
+#include "core/KeychainStorage.hpp"
+#include "core/Log.hpp"
+#include "testing/CapturingLogSink.hpp"
+#include "testing/InMemoryKeychain.hpp"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace mirevale;
+using testing::InMemoryKeychain;
+
+namespace {
+
+const QString key = KeychainStorage::accountsStorageKey;
+const QString secretToken = QStringLiteral("ghp_secret-token-value");
+
+Account makeAccount(int number, Account::Provider provider = Account::Provider::github) {
+    return Account(
+        QUuid::fromString(
+            QStringLiteral("{00000000-0000-4000-8000-%1}").arg(number, 12, 10, QLatin1Char('0'))),
+        provider, QUrl(QStringLiteral("https://api.example.test/v%1").arg(number)),
+        QStringLiteral("user%1").arg(number), secretToken + QString::number(number));
+}
+
+QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
+    const auto data = keychain.item(key);
+    if (!data)
+        return {};
+    auto accounts = Account::listFromJson(*data);
+    return accounts ? accounts.value() : QList<Account>{};
+}
+
+// Records what it is told, and where that falls among the store's signals.
+class RecordingObserver final : public AccountStoreObserver {
+public:
+    explicit RecordingObserver(QStringList* events = nullptr, QString name = {})
+        : events_(events)
+        , name_(std::move(name)) {}
+
+    void accountStoreDidUpdate(const QList<Account>& accounts) override {
+        received.append(accounts);
+        if (events_)
+            events_->append(name_ + QStringLiteral(" told"));
+    }
+
+    QList<QList<Account>> received;
+
+private:
+    QStringList* events_;
+    QString name_;
+};
+
+} // namespace
+
+class AccountStoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<InMemoryKeychain> keychain;
+    std::shared_ptr<testing::CapturingLogSink> sink;
+    std::unique_ptr<AccountStore> store;
+
+    void makeStore() {
+        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
+                                               Log::accounts(sink));
+    }
+    QStringList messages() const { return sink->messages(); }
+    void assertNoTokenInLogs() const {
+        for (const QString& message : messages())
+            QVERIFY2(!message.contains(secretToken), qPrintable(message));
+    }
+
+private slots:
+    void init() {
+        keychain = std::make_shared<InMemoryKeychain>();
+        sink = std::make_shared<testing::CapturingLogSink>();
+        makeStore();
+    }
+
+    void startsEmptyWithoutReadingTheKeychain() {
+        QVERIFY(store->accounts().isEmpty());
+        QVERIFY(keychain->calls().isEmpty());
+    }
+
+    void loadWithoutItemGivesAnEmptyListAndNoError() {
+        QSignalSpy changed(store.get(), &AccountStore::accountsChanged);
+        store->load();
+        QVERIFY(store->accounts().isEmpty());
+        QCOMPARE(messages(), QStringList{"load accounts"});
+        QCOMPARE(sink->entries().first().level, LogLevel::info);
+        QCOMPARE(keychain->calls(), QStringList{"get " + key});
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void loadReadsTheStoredListWithoutTellingObservers() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1), makeAccount(2)}));
+        auto observer = std::make_shared<RecordingObserver>();
+        store->addObserver(observer);
+        store->load();
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), makeAccount(2)}));
+        QVERIFY(observer->received.isEmpty());
+    }
+
+    void loadFailureIsLoggedAndLeavesTheList() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, -25308,
+                               QStringLiteral("the keyring is locked"));
+        store->load();
+        QVERIFY(store->accounts().isEmpty());
+        QCOMPARE(messages(), (QStringList{"load accounts",
+                                          "failed to load accounts: keychain get failed (status "
+                                          "-25308): the keyring is locked"}));
+        QCOMPARE(sink->entries().last().level, LogLevel::error);
+    }
+
+    void addSavesTellsObserversThenPublishes() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        sink->clear();
+        QStringList events;
+        auto observer = std::make_shared<RecordingObserver>(&events, QStringLiteral("observer"));
+        store->addObserver(observer);
+        connect(store.get(), &AccountStore::accountsChanged, this, [&] {
+            events.append(QStringLiteral("published %1").arg(store->accounts().size()));
+        });
+
+        QVERIFY(!store->add(makeAccount(2, Account::Provider::gitlab)));
+
+        QCOMPARE(events, (QStringList{"observer told", "published 2"}));
+        QCOMPARE(observer->received, QList<QList<Account>>{{makeAccount(1)}});
+        QCOMPARE(store->accounts(),
+                 (QList<Account>{makeAccount(1), makeAccount(2, Account::Provider::gitlab)}));
+        QCOMPARE(storedAccounts(*keychain), store->accounts());
+        QCOMPARE(messages(), QStringList{"add account (id: 00000000-0000-4000-8000-000000000002, "
+                                         "provider: GitLab, url: <private>)"});
+        QCOMPARE(sink->entries().first().level, LogLevel::notice);
+        assertNoTokenInLogs();
+    }
+
+    void addKeepsDuplicates() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        QVERIFY(!store->add(makeAccount(1)));
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), makeAccount(1)}));
+        QCOMPARE(storedAccounts(*keychain).size(), 2);
+    }
+
+    void storedItemIsTheCompactJsonArray() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        QCOMPARE(*keychain->item(key), Account::listToJson({makeAccount(1)}));
+        QVERIFY(keychain->item(key)->startsWith("[{\"id\":\"00000000-0000-4000-8000-"));
+    }
+
+    void failedSaveChangesNothing_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("user cancelled")
+            << int(KeychainError::userCancelledStatus) << int(KeychainError::Kind::userCancelled);
+        QTest::newRow("other") << 7 << int(KeychainError::Kind::otherError);
+    }
+    void failedSaveChangesNothing() {
+        QFETCH(int, status);
+        QFETCH(int, kind);
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        store->load();
+        auto observer = std::make_shared<RecordingObserver>();
+        store->addObserver(observer);
+        QSignalSpy changed(store.get(), &AccountStore::accountsChanged);
+        keychain->scriptStatus(InMemoryKeychain::Operation::add, status, QStringLiteral("denied"));
+        sink->clear();
+
+        const auto error = store->add(makeAccount(2));
+
+        QVERIFY(error);
+        const auto* keychainError = error->as<KeychainError>();
+        QVERIFY(keychainError);
+        QCOMPARE(int(keychainError->kind()), kind);
+        QCOMPARE(keychainError->operation(), QStringLiteral("add"));
+        QCOMPARE(store->accounts(), QList<Account>{makeAccount(1)});
+        QVERIFY(observer->received.isEmpty());
+        QCOMPARE(changed.count(), 0);
+        // The stored item is never removed on the way to a save.
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QVERIFY(!keychain->calls().contains("delete " + key));
+        QCOMPARE(messages().size(), 1); // only the add line
+    }
+
+    void addBeforeLoadReadsTheItemFirst() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        QVERIFY(!store->add(makeAccount(2)));
+        QCOMPARE(keychain->calls(), (QStringList{"get " + key, "add " + key}));
+        QCOMPARE(storedAccounts(*keychain), (QList<Account>{makeAccount(1), makeAccount(2)}));
+        QCOMPARE(store->accounts(), storedAccounts(*keychain));
+    }
+
+    void addAfterFailedReadReadsAgain() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, 5, QStringLiteral("no service"));
+        store->load();
+        QVERIFY(!store->add(makeAccount(2)));
+        QCOMPARE(storedAccounts(*keychain), (QList<Account>{makeAccount(1), makeAccount(2)}));
+    }
+
+    void addWhoseReadFailsSavesNothing() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, 5, QStringLiteral("no service"));
+        store->load();
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, 5, QStringLiteral("no service"));
+        auto observer = std::make_shared<RecordingObserver>();
+        store->addObserver(observer);
+        keychain->clearCalls();
+
+        const auto error = store->add(makeAccount(2));
+
+        QVERIFY(error);
+        const auto* keychainError = error->as<KeychainError>();
+        QVERIFY(keychainError);
+        QCOMPARE(keychainError->operation(), QStringLiteral("get"));
+        QCOMPARE(keychainError->status(), 5);
+        QCOMPARE(keychain->calls(), QStringList{"get " + key});
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QVERIFY(store->accounts().isEmpty());
+        QVERIFY(observer->received.isEmpty());
+    }
+
+    void undecodableItemIsReplacedByTheNextAdd() {
+        keychain->setItem(key, QByteArray("[{\"id\":\"not a uuid\"}]"));
+        store->load();
+        QVERIFY(store->accounts().isEmpty());
+        QCOMPARE(messages().size(), 2);
+        QVERIFY(messages().at(1).startsWith("failed to load accounts: "));
+        QVERIFY(!store->add(makeAccount(3)));
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(3)});
+    }
+
+    void removeTellsObserversPublishesThenSaves() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        QVERIFY(!store->add(makeAccount(2, Account::Provider::bitbucket)));
+        QStringList events;
+        auto observer = std::make_shared<RecordingObserver>(&events, QStringLiteral("observer"));
+        store->addObserver(observer);
+        connect(store.get(), &AccountStore::accountsChanged, this, [&] {
+            events.append(QStringLiteral("published %1, stored %2")
+                              .arg(store->accounts().size())
+                              .arg(storedAccounts(*keychain).size()));
+        });
+        sink->clear();
+
+        store->remove(makeAccount(2).id);
+
+        QCOMPARE(events, (QStringList{"observer told", "published 1, stored 2"}));
+        QCOMPARE(observer->received,
+                 (QList<QList<Account>>{
+                     {makeAccount(1), makeAccount(2, Account::Provider::bitbucket)}}));
+        QCOMPARE(store->accounts(), QList<Account>{makeAccount(1)});
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(messages(), QStringList{"delete account (id: 00000000-0000-4000-8000-"
+                                         "000000000002, provider: Bitbucket, url: <private>)"});
+        assertNoTokenInLogs();
+    }
+
+    void removeOfUnknownIdDoesNothing() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        auto observer = std::make_shared<RecordingObserver>();
+        store->addObserver(observer);
+        sink->clear();
+        keychain->clearCalls();
+        store->remove(makeAccount(9).id);
+        QVERIFY(messages().isEmpty());
+        QVERIFY(keychain->calls().isEmpty());
+        QVERIFY(observer->received.isEmpty());
+    }
+
+    void removeWhoseSaveFailsIsLoggedAndKept() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        keychain->scriptStatus(InMemoryKeychain::Operation::add, 9, QStringLiteral("disk full"));
+        sink->clear();
+        store->remove(makeAccount(1).id);
+        QVERIFY(store->accounts().isEmpty());
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(messages().last(),
+                 QStringLiteral("failed to delete account: keychain add failed (status 9): disk "
+                                "full"));
+        QCOMPARE(sink->entries().last().level, LogLevel::error);
+    }
+
+    void releasedObserverIsDroppedAndNotTold() {
+        store->load();
+        auto kept = std::make_shared<RecordingObserver>();
+        auto released = std::make_shared<RecordingObserver>();
+        std::weak_ptr<RecordingObserver> watch = released;
+        store->addObserver(released);
+        store->addObserver(kept);
+        store->addObserver(kept); // one entry per object
+        released.reset();
+        QVERIFY(watch.expired());
+        QVERIFY(!store->add(makeAccount(1)));
+        QCOMPARE(kept->received.size(), 1);
+    }
+
+    void accountLooksUpTheFirstWithTheId() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        Account other = makeAccount(1);
+        other.username = QStringLiteral("second");
+        QVERIFY(!store->add(other));
+        QCOMPARE(store->account(makeAccount(1).id), makeAccount(1));
+        QVERIFY(!store->account(makeAccount(4).id));
+    }
+
+    void backgroundReadersSeeWholeLists() {
+        store->load();
+        std::atomic<bool> done = false;
+        std::atomic<int> torn = 0;
+        std::thread reader([&] {
+            while (!done) {
+                const QList<Account> seen = store->accounts();
+                for (int i = 0; i < seen.size(); ++i) {
+                    if (seen.at(i) != makeAccount(i + 1))
+                        ++torn;
+                }
+            }
+        });
+        for (int i = 1; i <= 200; ++i)
+            QVERIFY(!store->add(makeAccount(i)));
+        done = true;
+        reader.join();
+        QCOMPARE(torn.load(), 0);
+        QCOMPARE(store->accounts().size(), 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(AccountStoreTest)
+#include "AccountStoreTest.moc"

@@ -1,0 +1,94 @@
+#include "core/MirevaleAPIError.hpp"
+
+#include <QtTest>
+
+using namespace mirevale;
+
+namespace {
+
+Account account(Account::Provider provider, const QString& username) {
+    return Account(QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"), provider,
+                   QUrl("https://provider.example/api/"), username, "TOKEN-SECRET");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(mirevale::MirevaleAPIError)
+
+class MirevaleAPIErrorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void userFacingTexts_data() {
+        QTest::addColumn<MirevaleAPIError>("error");
+        QTest::addColumn<QString>("message");
+        const auto gitlab = account(Account::Provider::gitlab, "dev");
+        const auto github = account(Account::Provider::github, "octo");
+        const auto bitbucket = account(Account::Provider::bitbucket, "me");
+
+        QTest::newRow("unauthorized")
+            << MirevaleAPIError::unauthorized(std::nullopt)
+            << "Unauthorized access, check if your account access token is still valid";
+        QTest::newRow("unauthorized, account")
+            << MirevaleAPIError::unauthorized(github)
+            << "GitHub (octo): Unauthorized access, check if your account access token is still "
+               "valid";
+        QTest::newRow("unexpected response")
+            << MirevaleAPIError::unexpectedResponse(std::nullopt, "status 502")
+            << "Received unexpected provider response: status 502";
+        QTest::newRow("unexpected response, account")
+            << MirevaleAPIError::unexpectedResponse(bitbucket, "status 502")
+            << "Bitbucket (me): Received unexpected provider response: status 502";
+        QTest::newRow("invalid url")
+            << MirevaleAPIError::invalidURL(std::nullopt) << "Invalid account provider URL";
+        QTest::newRow("invalid url, account")
+            << MirevaleAPIError::invalidURL(gitlab) << "GitLab (dev): Invalid account provider URL";
+        QTest::newRow("internal error hides its message")
+            << MirevaleAPIError::internalError("dial tcp: timeout", std::nullopt)
+            << "Unexpected internal error occurred while fetching the results";
+        QTest::newRow("internal error, account")
+            << MirevaleAPIError::internalError("dial tcp: timeout", gitlab)
+            << "GitLab (dev): Unexpected internal error occurred while fetching the results";
+        QTest::newRow("library gave no answer")
+            << MirevaleAPIError::libEmptyResponse() << "Unexpected internal error occurred";
+        QTest::newRow("no errors") << MirevaleAPIError::multipleErrors({}) << "";
+        QTest::newRow("two unauthorized")
+            << MirevaleAPIError::multipleErrors(
+                   {MirevaleAPIError::unauthorized(account(Account::Provider::github, "a")),
+                    MirevaleAPIError::unauthorized(account(Account::Provider::github, "b"))})
+            << "GitHub (a): Unauthorized access, check if your account access token is still "
+               "valid. GitHub (b): Unauthorized access, check if your account access token is "
+               "still valid. ";
+        QTest::newRow("mixed, with and without account")
+            << MirevaleAPIError::multipleErrors({MirevaleAPIError::invalidURL(std::nullopt),
+                                                 MirevaleAPIError::invalidURL(gitlab)})
+            << "Invalid account provider URL. GitLab (dev): Invalid account provider URL. ";
+    }
+    void userFacingTexts() {
+        QFETCH(MirevaleAPIError, error);
+        QFETCH(QString, message);
+        QCOMPARE(error.message(), message);
+        QVERIFY(!error.description().contains("SECRET"));
+    }
+
+    void prefix() {
+        QCOMPARE(MirevaleAPIError::prefixed("text", std::nullopt), "text");
+        QCOMPARE(MirevaleAPIError::prefixed("text", account(Account::Provider::gitlab, "dev")),
+                 "GitLab (dev): text");
+        QCOMPARE(MirevaleAPIError::prefixed("text", account(Account::Provider::github, "")),
+                 "GitHub (): text");
+    }
+
+    void descriptionShowsTheCaseAndNeverTheToken() {
+        const auto error = MirevaleAPIError::multipleErrors(
+            {MirevaleAPIError::internalError("boom", account(Account::Provider::github, "octo")),
+             MirevaleAPIError::libEmptyResponse()});
+        QCOMPARE(error.description(),
+                 "multipleErrors([internalError(msg: \"boom\", account: Account(id: "
+                 "0F8FAD5B-D9CB-469F-A165-70867728950E, provider: GitHub, url: "
+                 "https://provider.example/api/, username: octo)), libEmptyResponse])");
+    }
+};
+
+QTEST_GUILESS_MAIN(MirevaleAPIErrorTest)
+#include "MirevaleAPIErrorTest.moc"

@@ -1,0 +1,399 @@
+#include "core/DataLoaderError.hpp"
+#include "core/MirevaleAPIError.hpp"
+#include "core/ServiceContainer.hpp"
+#include "testing/FakeServices.hpp"
+
+#include <QTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace mirevale;
+using mirevale::testing::FakeServices;
+
+namespace {
+
+const Account account(QUuid::fromString(QStringLiteral("{2E6A7F0C-1D2B-4C3D-9E8F-0A1B2C3D4E5F}")),
+                      Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
+                      QStringLiteral("octo"), QStringLiteral("secret-token"));
+
+// What differs between the two item kinds, for tests that run over both.
+template <class Item> struct Kind;
+
+template <> struct Kind<Repository> {
+    static AnyDataLoader<Repository> loader(ServiceContainer& c) {
+        return c.repositoryDataLoader.resolve();
+    }
+    static auto cache(ServiceContainer& c) { return c.repositoryCache.resolve(); }
+    static void script(FakeServices& s, Result<QList<Repository>> result) {
+        s.api->scriptRepositories(std::move(result));
+    }
+    static qsizetype calls(const FakeServices& s) { return s.api->repositoryCalls().size(); }
+    static QList<Repository> items(const QString& tag) {
+        return {{tag + "1", "owner/" + tag + "1", "https://example.com/" + tag + "1"},
+                {tag + "2", "owner/" + tag + "2", "https://example.com/" + tag + "2"}};
+    }
+    static constexpr auto lifetime = 86400s;
+    static constexpr char hitMessage[] = "fetch repositories from cache";
+    static constexpr char fetchMessage[] = "fetch repositories";
+    static constexpr char pinKey[] = "pinnedResults.repository";
+};
+
+template <> struct Kind<MergeRequest> {
+    static AnyDataLoader<MergeRequest> loader(ServiceContainer& c) {
+        return c.mergeRequestDataLoader.resolve();
+    }
+    static auto cache(ServiceContainer& c) { return c.mergeRequestCache.resolve(); }
+    static void script(FakeServices& s, Result<QList<MergeRequest>> result) {
+        s.api->scriptMergeRequests(std::move(result));
+    }
+    static qsizetype calls(const FakeServices& s) { return s.api->mergeRequestCalls().size(); }
+    static QList<MergeRequest> items(const QString& tag) {
+        return {
+            {tag + "1", "Fix " + tag + "1", "https://example.com/pr/" + tag + "1", "owner/a", true},
+            {tag + "2", "Add " + tag + "2", "https://example.com/pr/" + tag + "2", "owner/b",
+             false}};
+    }
+    static constexpr auto lifetime = 3600s;
+    static constexpr char hitMessage[] = "fetch merge requests from cache";
+    static constexpr char fetchMessage[] = "fetch merge requests";
+    static constexpr char pinKey[] = "pinnedResults.mergeRequest";
+};
+
+template <class Item> QList<Item> pinned(QList<Item> items, const QSet<QString>& ids) {
+    for (auto& item : items)
+        item.pinned = ids.contains(item.id);
+    return items;
+}
+
+// What one subscriber received, in order.
+template <class Item> struct Delivery {
+    QStringList events; // "list", "finished", "failed"
+    QList<QList<Item>> lists;
+    std::optional<AnyError> error;
+    Cancellable subscription;
+};
+
+template <class Item>
+std::shared_ptr<Delivery<Item>> subscribe(FakeServices& s, const AnyDataLoader<Item>& loader,
+                                          bool reloadCache) {
+    auto delivery = std::make_shared<Delivery<Item>>();
+    Delivery<Item>* d = delivery.get();
+    delivery->subscription = loader.load(reloadCache)
+                                 .subscribeOn(s.backgroundQueue)
+                                 .receiveOn(s.mainQueue)
+                                 .sink(
+                                     [d](QList<Item> items) {
+                                         d->events << QStringLiteral("list");
+                                         d->lists << items;
+                                     },
+                                     [d](std::optional<AnyError> completion) {
+                                         d->events << (completion ? QStringLiteral("failed")
+                                                                  : QStringLiteral("finished"));
+                                         d->error = completion;
+                                     });
+    return delivery;
+}
+
+template <class Item>
+std::shared_ptr<Delivery<Item>> load(FakeServices& s, const AnyDataLoader<Item>& loader,
+                                     bool reloadCache) {
+    auto delivery = subscribe(s, loader, reloadCache);
+    s.backgroundQueue->runAll();
+    s.mainQueue->runAll();
+    return delivery;
+}
+
+bool isNoAccounts(const std::optional<AnyError>& error) {
+    const auto* loaderError = error ? error->as<DataLoaderError>() : nullptr;
+    return loaderError && *loaderError == DataLoaderError::noAccounts;
+}
+
+// The loader's own messages: info level, category "search".
+QStringList infoMessages(const FakeServices& s) {
+    QStringList messages;
+    for (const auto& entry : s.logs->entries()) {
+        if (entry.level == LogLevel::info && entry.category == QStringLiteral("search"))
+            messages << entry.message;
+    }
+    return messages;
+}
+
+void addAccount(ServiceContainer& container) {
+    QVERIFY(!container.accountStore.resolve()->add(account));
+}
+
+} // namespace
+
+class ResultDataLoaderTest : public QObject {
+    Q_OBJECT
+
+    template <class Item> void checkLifetime() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = Kind<Item>::loader(container);
+        Kind<Item>::script(s, Result<QList<Item>>::success(Kind<Item>::items("a")));
+
+        auto first = load(s, loader, false);
+        QCOMPARE(first->events, QStringList({"list", "finished"}));
+        QCOMPARE(first->lists.first(), Kind<Item>::items("a"));
+        QCOMPARE(Kind<Item>::calls(s), 1);
+        QCOMPARE(s.api->repositoryCalls().size() + s.api->mergeRequestCalls().size(), 1);
+
+        s.clock->advance(Kind<Item>::lifetime - 1s);
+        s.logs->clear();
+        auto hit = load(s, loader, false);
+        QCOMPARE(hit->events, QStringList({"list", "finished"}));
+        QCOMPARE(hit->lists.first(), Kind<Item>::items("a"));
+        QCOMPARE(Kind<Item>::calls(s), 1);
+        QCOMPARE(infoMessages(s), QStringList({QString::fromLatin1(Kind<Item>::hitMessage)}));
+
+        s.clock->advance(1s); // the expiration instant
+        Kind<Item>::script(s, Result<QList<Item>>::success(Kind<Item>::items("b")));
+        s.logs->clear();
+        auto miss = load(s, loader, false);
+        QCOMPARE(miss->lists.first(), Kind<Item>::items("b"));
+        QCOMPARE(Kind<Item>::calls(s), 2);
+        QCOMPARE(infoMessages(s), QStringList({QStringLiteral("clean up cache"),
+                                               QString::fromLatin1(Kind<Item>::fetchMessage)}));
+    }
+
+private slots:
+    void noAccounts_data() {
+        QTest::addColumn<bool>("reloadCache");
+        QTest::newRow("from cache") << false;
+        QTest::newRow("reload") << true;
+    }
+    void noAccounts() {
+        QFETCH(bool, reloadCache);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        const auto cache = container.repositoryCache.resolve();
+        cache->insert(Kind<Repository>::items("c"), RepositoryDataLoader::CacheKey::list, 60s);
+        s.logs->clear();
+
+        auto delivery = load(s, container.repositoryDataLoader.resolve(), reloadCache);
+        QCOMPARE(delivery->events, QStringList({"failed"}));
+        QVERIFY(isNoAccounts(delivery->error));
+        QCOMPARE(s.api->repositoryCalls().size(), 0);
+        QVERIFY(s.logs->messages().isEmpty());
+        QCOMPARE(cache->value(RepositoryDataLoader::CacheKey::list), Kind<Repository>::items("c"));
+    }
+
+    void fetchStartsAfterTheDelayAndDeliversOnTheMainQueue() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+
+        auto delivery = subscribe(s, container.repositoryDataLoader.resolve(), false);
+        QCOMPARE(s.backgroundQueue->pendingCount(), std::size_t(1)); // the subscription step
+        s.backgroundQueue->runDue();
+        QCOMPARE(s.backgroundQueue->pendingCount(), std::size_t(1)); // the fetch, 10 ms on
+        s.backgroundQueue->advance(9ms);
+        QCOMPARE(s.api->repositoryCalls().size(), 0);
+        s.backgroundQueue->advance(1ms);
+        QCOMPARE(s.api->repositoryCalls(), QList<QList<Account>>({{account}}));
+        QVERIFY(delivery->events.isEmpty()); // nothing until the main queue runs
+        QCOMPARE(s.mainQueue->pendingCount(), std::size_t(2));
+        s.mainQueue->runAll();
+        QCOMPARE(delivery->events, QStringList({"list", "finished"}));
+    }
+
+    void cacheLifetime_data() {
+        QTest::addColumn<bool>("mergeRequests");
+        QTest::newRow("repositories, one day") << false;
+        QTest::newRow("merge requests, one hour") << true;
+    }
+    void cacheLifetime() {
+        QFETCH(bool, mergeRequests);
+        if (mergeRequests)
+            checkLifetime<MergeRequest>();
+        else
+            checkLifetime<Repository>();
+    }
+
+    void reloadBypassesAndReplacesTheEntry() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.mergeRequestDataLoader.resolve();
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("a")));
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("b")));
+        load(s, loader, false);
+
+        auto reloaded = load(s, loader, true);
+        QCOMPARE(reloaded->lists, QList<QList<MergeRequest>>({Kind<MergeRequest>::items("b")}));
+        QCOMPARE(s.api->mergeRequestCalls().size(), 2);
+
+        auto cached = load(s, loader, false);
+        QCOMPARE(cached->lists, QList<QList<MergeRequest>>({Kind<MergeRequest>::items("b")}));
+        QCOMPARE(s.api->mergeRequestCalls().size(), 2);
+    }
+
+    void emptyListIsCached() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.repositoryDataLoader.resolve();
+        load(s, loader, false); // the fake answers an empty success
+        auto cached = load(s, loader, false);
+        QCOMPARE(cached->events, QStringList({"list", "finished"}));
+        QVERIFY(cached->lists.first().isEmpty());
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+    }
+
+    void incompleteAnswersAreNotCached_data() {
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("partial") << true << QStringList{"list", "failed"};
+        QTest::newRow("failure") << false << QStringList{"failed"};
+    }
+    void incompleteAnswersAreNotCached() {
+        QFETCH(bool, partial);
+        QFETCH(QStringList, events);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.repositoryDataLoader.resolve();
+        const auto cache = container.repositoryCache.resolve();
+        cache->insert(Kind<Repository>::items("old"), RepositoryDataLoader::CacheKey::list, 60s);
+        const auto error = MirevaleAPIError::unauthorized(account);
+        s.api->scriptRepositories(
+            partial ? Result<QList<Repository>>::partial(Kind<Repository>::items("a"), error)
+                    : Result<QList<Repository>>::failure(error));
+
+        auto delivery = load(s, loader, true);
+        QCOMPARE(delivery->events, events);
+        if (partial)
+            QCOMPARE(delivery->lists.first(), Kind<Repository>::items("a"));
+        QVERIFY(delivery->error && delivery->error->as<MirevaleAPIError>());
+        QCOMPARE(*delivery->error->as<MirevaleAPIError>(), error);
+        QVERIFY(!cache->value(RepositoryDataLoader::CacheKey::list));
+
+        // So the next load without reload asks the provider again.
+        load(s, loader, false);
+        QCOMPARE(s.api->repositoryCalls().size(), 2);
+    }
+
+    void pinsMarkedOnEveryDeliveredList() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.repositoryDataLoader.resolve();
+        const auto items = Kind<Repository>::items("a"); // a1, a2
+        s.userDefaults->set(QStringLiteral("pinnedResults.repository"),
+                            QStringList({"a2", "gone"}));
+        s.api->scriptRepositories(Result<QList<Repository>>::success(items));
+
+        auto fresh = load(s, loader, false);
+        QCOMPARE(fresh->lists.first(), pinned(items, {"a2"}));
+        // A complete list keeps only the pins it holds.
+        QCOMPARE(s.userDefaults->stringArray(QStringLiteral("pinnedResults.repository")),
+                 QStringList({"a2"}));
+
+        // The cache holds the list as the provider sent it; pins are marked on delivery.
+        QCOMPARE(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list),
+                 items);
+        s.userDefaults->set(QStringLiteral("pinnedResults.repository"), QStringList({"a1"}));
+        auto cached = load(s, loader, false);
+        QCOMPARE(cached->lists.first(), pinned(items, {"a1"}));
+
+        // A partial list marks pins but drops none: the failed account's are missing.
+        s.userDefaults->set(QStringLiteral("pinnedResults.repository"),
+                            QStringList({"a1", "other"}));
+        s.api->scriptRepositories(Result<QList<Repository>>::partial(
+            items.mid(0, 1), MirevaleAPIError::internalError("timeout", account)));
+        auto partial = load(s, loader, true);
+        QCOMPARE(partial->lists.first(), pinned(items.mid(0, 1), {"a1"}));
+        auto stored = s.userDefaults->stringArray(QStringLiteral("pinnedResults.repository"));
+        QVERIFY(stored);
+        stored->sort();
+        QCOMPARE(*stored, QStringList({"a1", "other"}));
+    }
+
+    void cancellingDropsPendingDeliveries_data() {
+        QTest::addColumn<bool>("beforeTheFetch");
+        QTest::newRow("before the fetch ran") << true;
+        QTest::newRow("after the fetch sent") << false;
+    }
+    void cancellingDropsPendingDeliveries() {
+        QFETCH(bool, beforeTheFetch);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+        auto delivery = subscribe(s, container.repositoryDataLoader.resolve(), false);
+
+        if (beforeTheFetch) {
+            s.backgroundQueue->runDue();
+            delivery->subscription.cancel();
+        }
+        s.backgroundQueue->runAll();
+        if (!beforeTheFetch)
+            delivery->subscription.cancel();
+        s.mainQueue->runAll();
+
+        QVERIFY(delivery->events.isEmpty());
+        // The work already scheduled still ran: the provider was asked and the list cached.
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+        QCOMPARE(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list),
+                 Kind<Repository>::items("a"));
+    }
+
+    void loaderOutlivesItsHandleUntilTheFetchRan() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        std::weak_ptr<RepositoryDataLoader> weak;
+        std::shared_ptr<Delivery<Repository>> delivery;
+        {
+            const auto loader = container.repositoryDataLoader.resolve();
+            weak = loader.loader<RepositoryDataLoader>();
+            delivery = subscribe(s, loader, false);
+        }
+        s.backgroundQueue->runDue();
+        QVERIFY(!weak.expired()); // the scheduled fetch holds it
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
+        QCOMPARE(delivery->events, QStringList({"list", "finished"}));
+        QVERIFY(weak.expired());
+    }
+
+    void twoResolutionsShareOneCache() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto first = container.repositoryDataLoader.resolve();
+        const auto second = container.repositoryDataLoader.resolve();
+        const auto one = first.loader<RepositoryDataLoader>();
+        const auto two = second.loader<RepositoryDataLoader>();
+        QVERIFY(one && two);
+        QVERIFY(one != two);
+        QCOMPARE(one->cache(), two->cache());
+        QCOMPARE(one->mirevaleAPI(), two->mirevaleAPI());
+        QCOMPARE(one->accountStore(), two->accountStore());
+
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+        load(s, first, false);
+        auto fromSecond = load(s, second, false);
+        QCOMPARE(fromSecond->lists.first(), Kind<Repository>::items("a"));
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+    }
+
+    void logsNeverShowTheToken() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        s.api->scriptRepositories(Result<QList<Repository>>::failure(
+            MirevaleAPIError::unexpectedResponse(account, "bad gateway")));
+        load(s, container.repositoryDataLoader.resolve(), false);
+        for (const auto& message : s.logs->messages())
+            QVERIFY2(!message.contains(account.token), qPrintable(message));
+    }
+};
+
+QTEST_GUILESS_MAIN(ResultDataLoaderTest)
+#include "ResultDataLoaderTest.moc"

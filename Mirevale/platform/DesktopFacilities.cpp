@@ -1,0 +1,36 @@
+#include "platform/DesktopFacilities.hpp"
+
+#include "core/BundleIdentifier.hpp"
+#include "core/HTTPMirevaleAPI.hpp"
+#include "core/Log.hpp"
+#include "platform/BackgroundQueue.hpp"
+#include "platform/JournaldLogSink.hpp"
+#include "platform/MainQueue.hpp"
+#include "platform/PackageManagerUpdater.hpp"
+#include "platform/QtKeychainWrapper.hpp"
+#include "platform/SettingsUserDefaults.hpp"
+
+namespace mirevale::platform {
+
+ServiceContainer::Facilities desktopFacilities() {
+    ServiceContainer::Facilities facilities;
+    facilities.logSink = std::make_shared<JournaldLogSink>();
+    facilities.keychainWrapper = [] {
+        return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier));
+    };
+    facilities.mirevaleAPI = [] { return std::make_shared<HTTPMirevaleAPI>(); };
+    facilities.userDefaults = []() -> std::shared_ptr<UserDefaults> {
+        return SettingsUserDefaults::standard();
+    };
+    facilities.notificationCenter = [] { return std::make_shared<NotificationCenter>(); };
+    facilities.updater = [sink = facilities.logSink] {
+        return std::make_shared<PackageManagerUpdater>(QStringLiteral(MIREVALE_VERSION),
+                                                       Log::general(sink));
+    };
+    facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };
+    facilities.backgroundQueue = [] { return std::make_shared<BackgroundQueue>(); };
+    facilities.dateProvider = [] { return std::chrono::system_clock::now(); };
+    return facilities;
+}
+
+} // namespace mirevale::platform

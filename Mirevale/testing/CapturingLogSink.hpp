@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/LogSink.hpp"
+
+#include <QList>
+#include <mutex>
+
+namespace mirevale::testing {
+
+// Keeps every entry written to it, for tests.
+class CapturingLogSink final : public LogSink {
+public:
+    void write(const LogEntry& entry) override;
+
+    QList<LogEntry> entries() const;
+    QStringList messages() const;
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    QList<LogEntry> entries_;
+};
+
+} // namespace mirevale::testing
