@@ -107,27 +107,45 @@ std::optional<Account> AccountStore::account(const QUuid& id) const {
     return std::nullopt;
 }
 
+bool AccountStore::Observation::isGone() const {
+    return objectObserver ? object.isNull() : shared.expired();
+}
+
 void AccountStore::addObserver(const std::shared_ptr<AccountStoreObserver>& observer) {
     if (!observer)
         return;
+    const bool known = std::any_of(
+        observations_.cbegin(), observations_.cend(), [&observer](const Observation& entry) {
+            return !entry.objectObserver && !entry.shared.owner_before(observer) &&
+                   !observer.owner_before(entry.shared);
+        });
+    if (!known)
+        observations_.push_back({.shared = observer});
+}
+
+void AccountStore::addObjectObserver(QObject* object, AccountStoreObserver* observer) {
+    if (!object)
+        return;
     const bool known =
         std::any_of(observations_.cbegin(), observations_.cend(),
-                    [&observer](const std::weak_ptr<AccountStoreObserver>& entry) {
-                        return !entry.owner_before(observer) && !observer.owner_before(entry);
-                    });
+                    [object](const Observation& entry) { return entry.object == object; });
     if (!known)
-        observations_.push_back(observer);
+        observations_.push_back({.object = object, .objectObserver = observer});
 }
 
 void AccountStore::notifyObservers() {
     const QList<Account> current = accounts();
-    std::erase_if(observations_,
-                  [](const std::weak_ptr<AccountStoreObserver>& entry) { return entry.expired(); });
+    std::erase_if(observations_, [](const Observation& entry) { return entry.isGone(); });
     // An observer may register others while it is told; those are told next time.
     const auto observations = observations_;
     for (const auto& entry : observations) {
-        if (const auto observer = entry.lock())
+        if (entry.objectObserver) {
+            // An earlier observer may have destroyed this one.
+            if (!entry.object.isNull())
+                entry.objectObserver->accountStoreDidUpdate(current);
+        } else if (const auto observer = entry.shared.lock()) {
             observer->accountStoreDidUpdate(current);
+        }
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
+#include <concepts>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,12 +45,29 @@ public:
     // Held weakly: a released observer is dropped at the next notification.
     // Adding the same observer again keeps one entry.
     void addObserver(const std::shared_ptr<AccountStoreObserver>& observer);
+    // The same for an object owned by Qt (a view model made by a view): it is
+    // held through a QPointer and dropped once destroyed.
+    template <class Observer>
+    requires std::derived_from<Observer, QObject> &&
+        std::derived_from<Observer, AccountStoreObserver>
+    void addObserver(Observer* observer) { addObjectObserver(observer, observer); }
 
 signals:
     // The published list has changed.
     void accountsChanged();
 
 private:
+    // One registered observer: shared, or a QObject that Qt owns.
+    struct Observation {
+        std::weak_ptr<AccountStoreObserver> shared;
+        QPointer<QObject> object;
+        AccountStoreObserver* objectObserver = nullptr; // valid while `object` lives
+
+        bool isGone() const;
+        AccountStoreObserver* observer() const;
+    };
+
+    void addObjectObserver(QObject* object, AccountStoreObserver* observer);
     void notifyObservers();
     void publish(QList<Account> accounts);
     // Reads the item when no read has succeeded yet, so that a save never
@@ -62,7 +81,7 @@ private:
     mutable std::mutex accountsMutex_;
     QList<Account> accounts_; // replaced whole, under accountsMutex_
 
-    std::vector<std::weak_ptr<AccountStoreObserver>> observations_;
+    std::vector<Observation> observations_;
     // Whether the item has been read (or found missing, or found unreadable
     // and so to be replaced) since the store was made.
     bool itemRead_ = false;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+
+namespace mirevale::searchbar {
+// Registered with the meta-object system, so QML can name the commands.
+Q_NAMESPACE
+
+// The text-field commands the search field passes on to the panel.
+enum class Command { insertTab, insertBacktab, moveUp, moveDown, insertNewline, cancelOperation };
+Q_ENUM_NS(Command)
+
+} // namespace mirevale::searchbar
 
 namespace mirevale {
 
-// The text-field commands the search field passes on to the panel.
-enum class SearchBarCommand {
-    insertTab,
-    insertBacktab,
-    moveUp,
-    moveDown,
-    insertNewline,
-    cancelOperation
-};
+using SearchBarCommand = searchbar::Command;
 
 // The command's selector name, as "insertTab:", for logs.
 inline QString selectorName(SearchBarCommand command) {

@@ -54,6 +54,21 @@ private:
     QString name_;
 };
 
+// An observer owned by Qt, as a view model made by a view is.
+class ObjectObserver final : public QObject, public AccountStoreObserver {
+public:
+    using QObject::QObject;
+
+    void accountStoreDidUpdate(const QList<Account>& accounts) override {
+        received.append(accounts);
+        if (onUpdate)
+            onUpdate();
+    }
+
+    QList<QList<Account>> received;
+    std::function<void()> onUpdate;
+};
+
 } // namespace
 
 class AccountStoreTest : public QObject {
@@ -304,6 +319,28 @@ private slots:
         QVERIFY(watch.expired());
         QVERIFY(!store->add(makeAccount(1)));
         QCOMPARE(kept->received.size(), 1);
+    }
+
+    void destroyedObjectObserversAreDroppedAndNotTold() {
+        store->load();
+        auto kept = std::make_unique<ObjectObserver>();
+        auto destroyed = std::make_unique<ObjectObserver>();
+        auto destroyedByAnother = std::make_unique<ObjectObserver>();
+        store->addObserver(kept.get());
+        store->addObserver(kept.get()); // one entry per object
+        store->addObserver(destroyed.get());
+        // Told first, it destroys an observer that was registered after it.
+        kept->onUpdate = [&destroyedByAnother] { destroyedByAnother.reset(); };
+        store->addObserver(destroyedByAnother.get());
+        destroyed.reset();
+
+        QVERIFY(!store->add(makeAccount(1)));
+        QCOMPARE(kept->received.size(), 1);
+        QVERIFY(!destroyedByAnother);
+
+        QVERIFY(!store->add(makeAccount(2)));
+        QCOMPARE(kept->received.size(), 2);
+        QCOMPARE(kept->received.last(), QList<Account>{makeAccount(1)});
     }
 
     void accountLooksUpTheFirstWithTheId() {
