@@ -569,6 +569,18 @@ private slots:
                      : QStringLiteral("3 failed to fetch account for adding")));
     }
 
+    // The store tells the views of the new list inside the save; a view that
+    // lets go of the model then must not leave it half-updated.
+    void aModelReleasedWhileTheStoreSavesIsLeftAlone() {
+        auto model = makeModel(Account::Provider::github);
+        QObject context;
+        connect(store.get(), &AccountStore::accountsChanged, &context, [&model] { model.reset(); });
+        model->addAccount();
+        runCheck();
+        QVERIFY(!model);
+        QCOMPARE(store->accounts().size(), 1);
+    }
+
     void twoAttemptsInARow_data() {
         QTest::addColumn<bool>("firstAccepted");
         QTest::addColumn<bool>("secondAccepted");
