@@ -5,14 +5,32 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace mirevale::testing {
 
 // A provider client whose answers the test scripts, one per call, in order;
-// without a script a call answers an empty success. Records every call.
+// without a script a list call answers an empty success and an account check
+// confirms the account as sent. Records every call.
 class FakeMirevaleAPI final : public MirevaleAPI {
 public:
+    // The answer to one account check, made from the account sent.
+    using AccountAnswer = std::function<Expected<Account, AnyError>(const Account&)>;
+
+    // The provider's copy of the sent account: the same, with the user name it knows.
+    static AccountAnswer confirmingAs(QString username) {
+        return
+            [username = std::move(username)](const Account& sent) -> Expected<Account, AnyError> {
+                return Account(sent.id, sent.provider, sent.url, username, sent.token);
+            };
+    }
+    static AccountAnswer failingWith(AnyError error) {
+        return [error = std::move(error)](const Account&) -> Expected<Account, AnyError> {
+            return error;
+        };
+    }
+
     void scriptRepositories(Result<QList<Repository>> result) {
         const std::lock_guard lock(mutex_);
         repositories_.push_back(std::move(result));
@@ -20,6 +38,11 @@ public:
     void scriptMergeRequests(Result<QList<MergeRequest>> result) {
         const std::lock_guard lock(mutex_);
         mergeRequests_.push_back(std::move(result));
+    }
+
+    void scriptAccount(AccountAnswer answer) {
+        const std::lock_guard lock(mutex_);
+        accounts_.push_back(std::move(answer));
     }
 
     // The account lists of the list calls, in call order.
@@ -30,6 +53,12 @@ public:
     QList<QList<Account>> mergeRequestCalls() const {
         const std::lock_guard lock(mutex_);
         return mergeRequestCalls_;
+    }
+
+    // The accounts sent to account checks, in call order.
+    QList<Account> accountCalls() const {
+        const std::lock_guard lock(mutex_);
+        return accountCalls_;
     }
 
     Result<QList<Repository>> getRepositories(const QList<Account>& accounts) const override {
@@ -43,7 +72,16 @@ public:
         return take(mergeRequests_);
     }
     Expected<Account, AnyError> getAccount(const Account& account) const override {
-        return account;
+        AccountAnswer answer;
+        {
+            const std::lock_guard lock(mutex_);
+            accountCalls_.append(account);
+            if (accounts_.empty())
+                return account;
+            answer = std::move(accounts_.front());
+            accounts_.pop_front();
+        }
+        return answer(account);
     }
 
 private:
@@ -60,6 +98,8 @@ private:
     mutable std::deque<Result<QList<MergeRequest>>> mergeRequests_;
     mutable QList<QList<Account>> repositoryCalls_;
     mutable QList<QList<Account>> mergeRequestCalls_;
+    mutable std::deque<AccountAnswer> accounts_;
+    mutable QList<Account> accountCalls_;
 };
 
 } // namespace mirevale::testing

@@ -1,10 +1,12 @@
 #include "platform/BackgroundQueue.hpp"
 #include "platform/MainQueue.hpp"
+#include "platform/SerialQueue.hpp"
 #include "testing/ManualQueue.hpp"
 
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -110,6 +112,71 @@ private slots:
             release = true;
         }
         QCOMPARE(finished.load(), 8); // destruction waits for running tasks
+    }
+
+    // One thread of its own, one task at a time, in the order queued.
+    void serialQueueRunsOneAfterTheOther() {
+        SerialQueue queue(QStringLiteral("serial"));
+        std::mutex mutex;
+        QStringList ran;
+        QList<QThread*> threads;
+        std::atomic<int> running = 0;
+        std::atomic<int> mostAtOnce = 0;
+        for (int i = 0; i < 20; ++i) {
+            queue.async([&, i] {
+                mostAtOnce = std::max(mostAtOnce.load(), ++running);
+                QThread::usleep(200);
+                {
+                    const std::lock_guard lock(mutex);
+                    ran.append(QString::number(i));
+                    threads.append(QThread::currentThread());
+                }
+                --running;
+            });
+        }
+        queue.asyncAfter(1ms, [&] {
+            const std::lock_guard lock(mutex);
+            ran.append(QStringLiteral("later"));
+        });
+        QTRY_COMPARE(([&] {
+                         const std::lock_guard lock(mutex);
+                         return ran.size();
+                     }()),
+                     21);
+        QCOMPARE(mostAtOnce.load(), 1);
+        QStringList expected;
+        for (int i = 0; i < 20; ++i)
+            expected.append(QString::number(i));
+        expected.append(QStringLiteral("later"));
+        QCOMPARE(ran, expected);
+        QVERIFY(threads.first() != QThread::currentThread());
+        QVERIFY(std::all_of(threads.cbegin(), threads.cend(),
+                            [&](QThread* thread) { return thread == threads.first(); }));
+    }
+
+    // Destruction waits for the running task and drops the queued ones.
+    void serialQueueDestructionWaitsForTheRunningTask() {
+        std::atomic<bool> started = false;
+        std::atomic<bool> release = false;
+        std::atomic<bool> finished = false;
+        std::atomic<bool> queuedRan = false;
+        auto queue = std::make_unique<SerialQueue>(QStringLiteral("serial"));
+        queue->async([&] {
+            started = true;
+            while (!release)
+                QThread::msleep(1);
+            finished = true;
+        });
+        queue->async([&] { queuedRan = true; });
+        QTRY_VERIFY(started.load());
+        std::thread releaser([&] {
+            QThread::msleep(20);
+            release = true;
+        });
+        queue.reset();
+        releaser.join();
+        QVERIFY(finished.load());
+        QVERIFY(!queuedRan.load());
     }
 };
 

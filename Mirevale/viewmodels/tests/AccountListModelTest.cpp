@@ -1,0 +1,234 @@
+#include "viewmodels/AccountListModel.hpp"
+
+#include "core/KeychainStorage.hpp"
+#include "core/Log.hpp"
+#include "testing/CapturingLogSink.hpp"
+#include "testing/InMemoryKeychain.hpp"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace mirevale;
+using testing::InMemoryKeychain;
+using DetailState = AccountListModel::DetailState;
+
+namespace {
+
+const QString key = KeychainStorage::accountsStorageKey;
+const QString secret = QStringLiteral("tok-SECRET-0123456789");
+
+Account makeAccount(Account::Provider provider, const QString& url, const QString& username) {
+    return Account(provider, QUrl(url, QUrl::StrictMode), username, secret + username);
+}
+
+QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
+    const auto data = keychain.item(key);
+    if (!data)
+        return {};
+    auto accounts = Account::listFromJson(*data);
+    return accounts ? accounts.value() : QList<Account>{};
+}
+
+} // namespace
+
+class AccountListModelTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<InMemoryKeychain> keychain;
+    std::shared_ptr<AccountStore> store;
+    std::unique_ptr<AccountListModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+
+    void add(const Account& account) { QVERIFY(!store->add(account)); }
+
+    QVariant value(int row, AccountListModel::Role role) const {
+        return model->data(model->index(row), role);
+    }
+
+    QStringList column(AccountListModel::Role role) const {
+        QStringList values;
+        for (int row = 0; row < model->rowCount(); ++row)
+            values.append(value(row, role).toString());
+        return values;
+    }
+
+private slots:
+    void init() {
+        keychain = std::make_shared<InMemoryKeychain>();
+        store = std::make_shared<AccountStore>(
+            std::make_shared<KeychainStorage>(keychain, key),
+            Log::accounts(std::make_shared<testing::CapturingLogSink>()));
+        store->load();
+        model = std::make_unique<AccountListModel>(store);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void cleanup() {
+        tester.reset();
+        model.reset();
+    }
+
+    void rowsShowWhatTheListAndTheDetailBoxNeed() {
+        const Account gitlab = makeAccount(Account::Provider::gitlab,
+                                           QStringLiteral("https://git.example.test:8443/api/v4"),
+                                           QStringLiteral("ada"));
+        const Account hostless =
+            makeAccount(Account::Provider::bitbucket, QStringLiteral("file:///srv/bitbucket"),
+                        QStringLiteral("bob"));
+        add(gitlab);
+        add(hostless);
+
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(column(AccountListModel::AccountIdRole),
+                 (QStringList{gitlab.idText(), hostless.idText()}));
+        QCOMPARE(column(AccountListModel::ProviderRole), (QStringList{"gitlab", "bitbucket"}));
+        QCOMPARE(column(AccountListModel::ProviderNameRole), (QStringList{"GitLab", "Bitbucket"}));
+        // The host alone, or the whole address when it has none.
+        QCOMPARE(column(AccountListModel::HostRole),
+                 (QStringList{"git.example.test", "file:///srv/bitbucket"}));
+        QCOMPARE(column(AccountListModel::UrlRole),
+                 (QStringList{"https://git.example.test:8443/api/v4", "file:///srv/bitbucket"}));
+        QCOMPARE(column(AccountListModel::UsernameRole), (QStringList{"ada", "bob"}));
+
+        const QHash<int, QByteArray> names = model->roleNames();
+        QCOMPARE(names.value(AccountListModel::AccountIdRole), "accountId");
+        QCOMPARE(names.value(AccountListModel::HostRole), "host");
+    }
+
+    void noRoleCarriesTheToken() {
+        add(makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("ada")));
+        for (int role = 0; role < Qt::UserRole + 64; ++role) {
+            const QString text = value(0, AccountListModel::Role(role)).toString();
+            QVERIFY2(!text.contains(secret), qPrintable(QString::number(role)));
+        }
+        model->setSelectedAccountId(value(0, AccountListModel::AccountIdRole).toString());
+        const QMetaObject* meta = model->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            QVERIFY(!meta->property(i).read(model.get()).toString().contains(secret));
+    }
+
+    void followsTheStore() {
+        const Account first =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("ada"));
+        const Account second =
+            makeAccount(Account::Provider::gitlab, QStringLiteral("https://gitlab.com/api"),
+                        QStringLiteral("bob"));
+        QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy counts(model.get(), &AccountListModel::countChanged);
+
+        add(first);
+        add(second);
+        // A new account is shown at the end.
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(model->property("count").toInt(), 2);
+
+        store->remove(first.id);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(column(AccountListModel::UsernameRole), QStringList{"bob"});
+        QCOMPARE(counts.count(), 3);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void showsTheAccountsReadLater() {
+        const Account stored =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("ada"));
+        keychain->setItem(key, Account::listToJson({stored}));
+        store = std::make_shared<AccountStore>(
+            std::make_shared<KeychainStorage>(keychain, key),
+            Log::accounts(std::make_shared<testing::CapturingLogSink>()));
+        tester.reset();
+        model = std::make_unique<AccountListModel>(store);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->rowCount(), 0);
+        store->load();
+        QCOMPARE(column(AccountListModel::UsernameRole), QStringList{"ada"});
+
+        // A model made over a store that has accounts starts with them.
+        AccountListModel later(store);
+        QCOMPARE(later.rowCount(), 1);
+    }
+
+    void removeById() {
+        const Account first =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("ada"));
+        const Account second =
+            makeAccount(Account::Provider::bitbucket,
+                        QStringLiteral("https://api.bitbucket.org/2.0"), QStringLiteral("bob"));
+        add(first);
+        add(second);
+        QCOMPARE(model->indexOf(second.idText()), 1);
+        QCOMPARE(model->indexOf(second.idText().toLower()), 1);
+
+        model->remove(QStringLiteral("not an id"));
+        model->remove(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        QCOMPARE(model->rowCount(), 2);
+
+        model->remove(first.idText());
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->indexOf(first.idText()), -1);
+        QCOMPARE(store->accounts(), QList<Account>{second});
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{second});
+    }
+
+    void theDetailFollowsTheSelection() {
+        const Account account =
+            makeAccount(Account::Provider::gitlab, QStringLiteral("https://git.example.test/api"),
+                        QStringLiteral("ada"));
+        QSignalSpy changes(model.get(), &AccountListModel::selectionChanged);
+        // The placeholder, with or without accounts, while nothing is selected.
+        QCOMPARE(model->detailState(), DetailState::NoSelection);
+        add(account);
+        QCOMPARE(model->detailState(), DetailState::NoSelection);
+        QCOMPARE(changes.count(), 0);
+
+        model->setSelectedAccountId(account.idText().toLower());
+        QCOMPARE(model->selectedAccountId(), account.idText());
+        QCOMPARE(model->detailState(), DetailState::Found);
+        QCOMPARE(model->selectedProviderName(), "GitLab");
+        QCOMPARE(model->selectedUrl(), "https://git.example.test/api");
+        QCOMPARE(model->selectedUsername(), "ada");
+        QCOMPARE(changes.count(), 1);
+
+        // Removed by other means: the selection stays and finds nothing.
+        store->remove(account.id);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(model->detailState(), DetailState::NotFound);
+        QVERIFY(model->selectedUrl().isEmpty());
+    }
+
+    void removeSelectedAccount() {
+        const Account first =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("ada"));
+        const Account second =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("bob"));
+        add(first);
+        add(second);
+
+        model->removeSelectedAccount(); // nothing selected: nothing happens
+        QCOMPARE(store->accounts().size(), 2);
+
+        model->setSelectedAccountId(second.idText());
+        model->removeSelectedAccount();
+        QCOMPARE(store->accounts(), QList<Account>{first});
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{first});
+        QCOMPARE(model->detailState(), DetailState::NoSelection);
+        QVERIFY(model->selectedAccountId().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(AccountListModelTest)
+#include "AccountListModelTest.moc"
