@@ -1,10 +1,10 @@
 #include "NoDestructor.hpp"
 #include "account/Handler.hpp"
-#include "bridge/MallocText.hpp"
 #include "bridge/Response.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
+#include "json/MallocText.hpp"
 #include "mergerequests/Handler.hpp"
 #include "mirevale/libmirevale.h"
 #include "repositories/Handler.hpp"
@@ -49,10 +49,10 @@ Library& library() {
 }
 
 char* copyToMalloc(const std::string& text) {
-    return bridge::copyToMallocText(text).release();
+    return json::copyToMallocText(text).release();
 }
 
-char* copyToMalloc(bridge::MallocText text) {
+char* copyToMalloc(json::MallocText text) {
     return text.release();
 }
 

@@ -2,7 +2,7 @@
 // list and account handlers. The client table is empty, so every account fails
 // locally and nothing is ever sent anywhere.
 #include "account/Handler.hpp"
-#include "bridge/MallocText.hpp"
+#include "json/MallocText.hpp"
 #include "repositories/Handler.hpp"
 
 #include <cstdint>
@@ -19,7 +19,7 @@ void requireOneJsonObject(const std::string& answer) {
 }
 
 // The list answer comes as a NUL-terminated block for the C caller.
-void requireOneJsonObject(const mirevale::bridge::MallocText& answer) {
+void requireOneJsonObject(const mirevale::json::MallocText& answer) {
     if (!answer)
         std::abort();
     requireOneJsonObject(std::string(answer.get()));

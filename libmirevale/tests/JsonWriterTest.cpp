@@ -1,9 +1,9 @@
-#include "bridge/JsonWriter.hpp"
+#include "json/JsonWriter.hpp"
 
 #include <gtest/gtest.h>
 
-using mirevale::bridge::appendJsonString;
-using mirevale::bridge::JsonWriter;
+using mirevale::json::appendJsonString;
+using mirevale::json::JsonWriter;
 
 namespace {
 

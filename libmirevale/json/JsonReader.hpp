@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 // A read-only view of one value in a `JsonDocument`; a default one is null.
 // It is valid only while its document lives.
@@ -150,4 +150,4 @@ domain::Status readArray(const Json& value, std::string_view field, F&& element)
     return {};
 }
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json
