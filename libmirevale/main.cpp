@@ -1,6 +1,6 @@
-#include "NoDestructor.hpp"
 #include "account/Handler.hpp"
 #include "bridge/Response.hpp"
+#include "domain/NoDestructor.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
@@ -44,7 +44,7 @@ struct Library {
 Library& library() {
     // Built on first use; the language guarantees one construction even when
     // several threads arrive at once, and every caller waits for it.
-    static NoDestructor<Library> instance;
+    static domain::NoDestructor<Library> instance;
     return *instance;
 }
 

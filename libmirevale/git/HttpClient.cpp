@@ -1,6 +1,6 @@
 #include "git/HttpClient.hpp"
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 #include "domain/Quote.hpp"
 #include "git/BaseURL.hpp"
 #include "git/Transport.hpp"
@@ -28,8 +28,9 @@ constexpr long ReceiveBufferSize = 64 * 1024;
 constexpr std::size_t ShrinkAbove = 64 * 1024;
 
 const std::string& userAgent() {
-    static NoDestructor<std::string> agent(std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
-                                           curl_version_info(CURLVERSION_NOW)->version);
+    static domain::NoDestructor<std::string> agent(
+        std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
+        curl_version_info(CURLVERSION_NOW)->version);
     return *agent;
 }
 

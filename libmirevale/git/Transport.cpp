@@ -1,6 +1,6 @@
 #include "git/Transport.hpp"
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@ namespace {
 // The share handle is touched from the loops' threads and from callers
 // creating and cleaning up their handles, so it needs its locks.
 std::array<std::mutex, CURL_LOCK_DATA_LAST>& shareLocks() {
-    static NoDestructor<std::array<std::mutex, CURL_LOCK_DATA_LAST>> locks;
+    static domain::NoDestructor<std::array<std::mutex, CURL_LOCK_DATA_LAST>> locks;
     return *locks;
 }
 
@@ -32,7 +32,7 @@ void unlockShare(CURL*, curl_lock_data data, void*) {
 
 Transport& Transport::shared() {
     // The language makes this one construction safe when threads race to it.
-    static NoDestructor<Transport> transport;
+    static domain::NoDestructor<Transport> transport;
     return *transport;
 }
 

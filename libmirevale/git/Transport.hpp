@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 #include "git/TransferLoop.hpp"
 
 #include <cstddef>
@@ -67,7 +67,7 @@ public:
     CURLcode perform(CURL* easy, std::size_t affinity);
 
 private:
-    friend class NoDestructor<Transport>;
+    friend class domain::NoDestructor<Transport>;
 
     Transport();
     void giveBack(EasyHandle easy);
