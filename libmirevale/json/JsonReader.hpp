@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-// SSE2 is part of every x86-64 processor; with it RapidJSON scans strings and
-// white space sixteen bytes at a time.
+// The build sets RAPIDJSON_SSE2 for all who include RapidJSON alike; one
+// translation unit without it would define RapidJSON's inline functions
+// differently from the others.
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
+#error "RAPIDJSON_SSE2 is missing: link the mirevale_rapidjson target"
 #endif
 #include <rapidjson/document.h>
 #include <string>
