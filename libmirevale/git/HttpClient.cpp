@@ -252,7 +252,10 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     }
 
-    CURLcode code = transport.perform(handle, affinityOf(request));
+    const TransferResult result = transport.perform(handle, affinityOf(request));
+    if (!result.failure.empty())
+        return failure(request, result.failure);
+    CURLcode code = result.code;
     if (received.tooLarge)
         return failure(request, "http: answer body larger than 32 MiB");
     if (code == CURLE_WRITE_ERROR && received.cutShort)
