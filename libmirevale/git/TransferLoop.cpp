@@ -293,7 +293,7 @@ void TransferLoop::fireTimer() {
     setTimer(rest);
 }
 
-std::shared_ptr<TransferLoop::Pending> TransferLoop::takeActive(CURL* easy) {
+std::shared_ptr<TransferLoop::Pending> TransferLoop::findActive(CURL* easy) {
     // Linear, for the rare failures only: the handle may not be active any more.
     const auto found = std::find_if(active_.begin(), active_.end(),
                                     [easy](const auto& pending) { return pending->easy == easy; });
@@ -318,7 +318,7 @@ void TransferLoop::failUnwatched() {
     // Taken first: failing a transfer closes its sockets, which calls back.
     const auto refused = std::exchange(unwatched_, {});
     for (const auto& [easy, failure] : refused)
-        if (const auto pending = takeActive(easy))
+        if (const auto pending = findActive(easy))
             fail(pending, failure);
 }
 

@@ -91,7 +91,7 @@ private:
     int waitMilliseconds() const;
     void finishDone();
     void failUnwatched();
-    std::shared_ptr<Pending> takeActive(CURL* easy);
+    std::shared_ptr<Pending> findActive(CURL* easy);
     void fail(const std::shared_ptr<Pending>& pending, const std::string& failure);
     void failAll(const std::string& failure);
     void stop(const std::string& reason);
