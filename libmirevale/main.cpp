@@ -1,10 +1,10 @@
-#include "NoDestructor.hpp"
 #include "account/Handler.hpp"
-#include "bridge/MallocText.hpp"
 #include "bridge/Response.hpp"
+#include "domain/NoDestructor.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
+#include "json/MallocText.hpp"
 #include "mergerequests/Handler.hpp"
 #include "mirevale/libmirevale.h"
 #include "repositories/Handler.hpp"
@@ -44,15 +44,15 @@ struct Library {
 Library& library() {
     // Built on first use; the language guarantees one construction even when
     // several threads arrive at once, and every caller waits for it.
-    static NoDestructor<Library> instance;
+    static domain::NoDestructor<Library> instance;
     return *instance;
 }
 
 char* copyToMalloc(const std::string& text) {
-    return bridge::copyToMallocText(text).release();
+    return json::copyToMallocText(text).release();
 }
 
-char* copyToMalloc(bridge::MallocText text) {
+char* copyToMalloc(json::MallocText text) {
     return text.release();
 }
 

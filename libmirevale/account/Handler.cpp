@@ -20,7 +20,7 @@ domain::Expected<domain::Account> Handler::parseRequest(std::string_view request
 }
 
 std::string Handler::buildResponse(const domain::Account& account) const {
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     writer.beginObject().key("errors").null().key("data").beginObject().key("account");
     bridge::writeAccount(writer, account);
     writer.endObject().endObject();

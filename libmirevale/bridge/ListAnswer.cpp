@@ -1,7 +1,7 @@
 #include "bridge/ListAnswer.hpp"
 
-#include "bridge/JsonWriter.hpp"
 #include "bridge/Response.hpp"
+#include "json/JsonWriter.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +9,10 @@
 #include <new>
 
 namespace mirevale::bridge {
+
+using json::JsonWriter;
+using json::MallocText;
+using json::TextBuffer;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bridge/MallocText.hpp"
-#include "bridge/TextBuffer.hpp"
 #include "domain/Expected.hpp"
+#include "json/MallocText.hpp"
+#include "json/TextBuffer.hpp"
 
 #include <cstddef>
 #include <string>
@@ -20,11 +20,11 @@ public:
 
     // One account's items as a JSON array; an empty text or "[]" adds nothing.
     // Throws std::bad_alloc.
-    void addList(TextBuffer&& writtenList);
+    void addList(json::TextBuffer&& writtenList);
 
     // The whole answer with the errors of the accounts that failed; the items
     // are null when no account had one. Throws std::bad_alloc.
-    MallocText finish(const domain::Status& error);
+    json::MallocText finish(const domain::Status& error);
 
 private:
     void makeRoom(std::size_t bytes);
@@ -32,7 +32,7 @@ private:
 
     std::string dataKey_;
     std::size_t headRoom_;
-    MallocText block_;
+    json::MallocText block_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "bridge/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/ListWriter.hpp"
-#include "bridge/MallocText.hpp"
 #include "bridge/RequestReader.hpp"
 #include "bridge/Response.hpp"
 #include "git/BatchClient.hpp"
+#include "json/JsonWriter.hpp"
+#include "json/MallocText.hpp"
 
 #include <memory>
 #include <string>
@@ -21,8 +21,8 @@ namespace mirevale::bridge {
 template <class Item> class ListHandler {
 public:
     using Fetch = domain::Status (git::BatchClient::*)(const std::vector<domain::Account>&,
-                                                       const git::Gather<Item, TextBuffer>&,
-                                                       const git::Collect<TextBuffer>&) const;
+                                                       const git::Gather<Item, json::TextBuffer>&,
+                                                       const git::Collect<json::TextBuffer>&) const;
     using WriteItem = typename ListWriter<Item>::WriteItem;
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
@@ -34,16 +34,16 @@ public:
 
     // The answer is written straight into the block handed to the caller, so
     // the largest text of a call is made once.
-    MallocText Get(std::string_view request) const {
+    json::MallocText Get(std::string_view request) const {
         auto accounts = parseRequest(request);
         if (!accounts)
-            return copyToMallocText(BuildErrorResponse(accounts.error()));
+            return json::copyToMallocText(BuildErrorResponse(accounts.error()));
         // Each account's items are written on its own worker, page by page;
         // here the lists are only put together, as they arrive.
         ListAnswer answer(dataKey_);
         const auto error = (client.*fetch_)(
             *accounts, [this] { return std::make_unique<ListWriter<Item>>(writeItem_); },
-            [&answer](TextBuffer&& list) { answer.addList(std::move(list)); });
+            [&answer](json::TextBuffer&& list) { answer.addList(std::move(list)); });
         return answer.finish(error);
     }
 

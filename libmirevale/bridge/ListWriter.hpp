@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bridge/JsonWriter.hpp"
-#include "bridge/TextBuffer.hpp"
 #include "git/PartBuilder.hpp"
+#include "json/JsonWriter.hpp"
+#include "json/TextBuffer.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,9 +13,9 @@ namespace mirevale::bridge {
 
 // Writes one account's items as a JSON array, a page at a time, and frees each
 // page once written.
-template <class Item> class ListWriter final : public git::PartBuilder<Item, TextBuffer> {
+template <class Item> class ListWriter final : public git::PartBuilder<Item, json::TextBuffer> {
 public:
-    using WriteItem = void (*)(JsonWriter&, const Item&);
+    using WriteItem = void (*)(json::JsonWriter&, const Item&);
 
     // Items take a couple of hundred bytes each, most of it address and title.
     static constexpr std::size_t BytesPerItem = 256;
@@ -37,14 +37,14 @@ public:
         for (const Item& item : written)
             writeItem_(writer_, item);
     }
-    TextBuffer finish() override {
+    json::TextBuffer finish() override {
         writer_.endArray();
         return writer_.takeBuffer();
     }
 
 private:
     WriteItem writeItem_;
-    JsonWriter writer_;
+    json::JsonWriter writer_;
 };
 
 } // namespace mirevale::bridge

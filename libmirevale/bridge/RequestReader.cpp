@@ -1,6 +1,6 @@
 #include "bridge/RequestReader.hpp"
 
-#include "bridge/JsonReader.hpp"
+#include "json/JsonReader.hpp"
 
 #include <utility>
 
@@ -9,6 +9,13 @@ namespace mirevale::bridge {
 using domain::Account;
 using domain::Expected;
 using domain::Status;
+using json::Json;
+using json::JsonInput;
+using json::keyMatches;
+using json::readArray;
+using json::readJson;
+using json::readObject;
+using json::readString;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 namespace mirevale::bridge {
 
+using json::JsonWriter;
+
 namespace {
 
 // The keys every item starts with, in their order.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "bridge/JsonWriter.hpp"
 #include "domain/Account.hpp"
 #include "domain/Expected.hpp"
 #include "domain/MergeRequest.hpp"
 #include "domain/Repository.hpp"
+#include "json/JsonWriter.hpp"
 
 #include <string>
 #include <vector>
@@ -29,11 +29,11 @@ std::string BuildErrorResponse(const domain::Error& error);
 
 // Writers of the answer's parts, keys in the order callers rely on; an empty
 // list is written null.
-void writeErrors(JsonWriter& writer, const std::vector<ResponseError>& errors);
-void writeAccount(JsonWriter& writer, const domain::Account& account);
-void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>& items);
-void writeMergeRequests(JsonWriter& writer, const std::vector<domain::MergeRequest>& items);
-void writeRepository(JsonWriter& writer, const domain::Repository& item);
-void writeMergeRequest(JsonWriter& writer, const domain::MergeRequest& item);
+void writeErrors(json::JsonWriter& writer, const std::vector<ResponseError>& errors);
+void writeAccount(json::JsonWriter& writer, const domain::Account& account);
+void writeRepositories(json::JsonWriter& writer, const std::vector<domain::Repository>& items);
+void writeMergeRequests(json::JsonWriter& writer, const std::vector<domain::MergeRequest>& items);
+void writeRepository(json::JsonWriter& writer, const domain::Repository& item);
+void writeMergeRequest(json::JsonWriter& writer, const domain::MergeRequest& item);
 
 } // namespace mirevale::bridge

@@ -56,7 +56,7 @@ void answerAccount(const domain::Status& failure, std::string username) {
     }
     domain::Account confirmed = FuzzedAccount;
     confirmed.Username = std::move(username);
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     writer.beginObject().key("errors").null().key("data").beginObject().key("account");
     bridge::writeAccount(writer, confirmed);
     writer.endObject().endObject();
@@ -65,8 +65,7 @@ void answerAccount(const domain::Status& failure, std::string username) {
 
 template <class Answer, class Read>
 domain::Status readGraphQL(std::string_view body, Read read, Answer& answer) {
-    return git::parseGraphQLBody(body,
-                                 [&](const bridge::Json& data) { return read(data, answer); });
+    return git::parseGraphQLBody(body, [&](const json::Json& data) { return read(data, answer); });
 }
 
 } // namespace
@@ -91,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answerAccount(gitHubFailure, gitHubAccount.Data.Viewer.Login);
 
     gitlab::AccountResponseBody gitLabAccount;
-    const auto readGitLab = [](const bridge::Json& json, auto& out) {
+    const auto readGitLab = [](const json::Json& json, auto& out) {
         return gitlab::readData(json, out);
     };
     answerAccount(readGraphQL(body, readGitLab, gitLabAccount), "");

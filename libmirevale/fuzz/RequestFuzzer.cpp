@@ -1,8 +1,11 @@
 // Feeds arbitrary bytes to the request reader and the answer writer through the
 // list and account handlers. The client table is empty, so every account fails
-// locally and nothing is ever sent anywhere.
+// locally and nothing is ever sent anywhere. The same bytes, written as a JSON
+// string, must come out exactly as the plain reference writes them.
+#include "JsonStringReference.hpp"
 #include "account/Handler.hpp"
-#include "bridge/MallocText.hpp"
+#include "json/JsonWriter.hpp"
+#include "json/MallocText.hpp"
 #include "repositories/Handler.hpp"
 
 #include <cstdint>
@@ -19,10 +22,21 @@ void requireOneJsonObject(const std::string& answer) {
 }
 
 // The list answer comes as a NUL-terminated block for the C caller.
-void requireOneJsonObject(const mirevale::bridge::MallocText& answer) {
+void requireOneJsonObject(const mirevale::json::MallocText& answer) {
     if (!answer)
         std::abort();
     requireOneJsonObject(std::string(answer.get()));
+}
+
+// The writer's fast paths against the reference, as a key and as a value.
+void requireReferenceString(std::string_view text) {
+    const std::string expected = mirevale::testing::referenceJsonString(text);
+    std::string appended;
+    mirevale::json::appendJsonString(appended, text);
+    mirevale::json::JsonWriter writer;
+    writer.beginObject().key(text).string(text).endObject();
+    if (appended != expected || writer.take() != "{" + expected + ":" + expected + "}")
+        std::abort();
 }
 
 } // namespace
@@ -34,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view request(reinterpret_cast<const char*>(data), size);
     requireOneJsonObject(repositories.Get(request));
     requireOneJsonObject(account.Get(request));
+    requireReferenceString(request);
     return 0;
 }

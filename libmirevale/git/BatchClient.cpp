@@ -1,10 +1,10 @@
 #include "git/BatchClient.hpp"
 
-#include "bridge/TextBuffer.hpp"
 #include "domain/Quote.hpp"
 #include "git/ClientError.hpp"
 #include "git/ItemCollector.hpp"
 #include "git/WorkerThread.hpp"
+#include "json/TextBuffer.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -181,16 +181,16 @@ BatchClient::FetchRepositories(const std::vector<Account>&,
                                const Collect<std::vector<domain::Repository>>&) const;
 template domain::Status
 BatchClient::FetchRepositories(const std::vector<Account>&,
-                               const Gather<domain::Repository, bridge::TextBuffer>&,
-                               const Collect<bridge::TextBuffer>&) const;
+                               const Gather<domain::Repository, json::TextBuffer>&,
+                               const Collect<json::TextBuffer>&) const;
 template domain::Status BatchClient::FetchMergeRequests(
     const std::vector<Account>&,
     const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&,
     const Collect<std::vector<domain::MergeRequest>>&) const;
 template domain::Status
 BatchClient::FetchMergeRequests(const std::vector<Account>&,
-                                const Gather<domain::MergeRequest, bridge::TextBuffer>&,
-                                const Collect<bridge::TextBuffer>&) const;
+                                const Gather<domain::MergeRequest, json::TextBuffer>&,
+                                const Collect<json::TextBuffer>&) const;
 
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {

@@ -1,14 +1,14 @@
 #include "git/GraphQLClient.hpp"
 
-#include "bridge/JsonWriter.hpp"
 #include "git/BaseURL.hpp"
+#include "json/JsonWriter.hpp"
 
 namespace mirevale::git {
 
-using bridge::Json;
 using domain::Error;
 using domain::Expected;
 using domain::Status;
+using json::Json;
 
 namespace {
 
@@ -18,29 +18,29 @@ constexpr int MaxPages = 1000;
 // The error entries are read for their kinds even though only the first
 // message is used: an entry of the wrong shape makes the whole answer unreadable.
 Status readErrorEntry(const Json& entry, std::string& message) {
-    return bridge::readObject(
+    return json::readObject(
         entry, "errors", [&](std::string_view key, const Json& value) -> Status {
-            if (bridge::keyMatches(key, "message"))
-                return bridge::readString(value, "message", message);
-            if (bridge::keyMatches(key, "type")) {
+            if (json::keyMatches(key, "message"))
+                return json::readString(value, "message", message);
+            if (json::keyMatches(key, "type")) {
                 std::string type;
-                return bridge::readString(value, "type", type);
+                return json::readString(value, "type", type);
             }
-            if (bridge::keyMatches(key, "path"))
-                return bridge::readArray(value, "path", [](const Json& element) {
+            if (json::keyMatches(key, "path"))
+                return json::readArray(value, "path", [](const Json& element) {
                     std::string segment;
-                    return bridge::readString(element, "path", segment);
+                    return json::readString(element, "path", segment);
                 });
-            if (bridge::keyMatches(key, "locations"))
-                return bridge::readArray(value, "locations", [](const Json& location) {
-                    return bridge::readObject(
+            if (json::keyMatches(key, "locations"))
+                return json::readArray(value, "locations", [](const Json& location) {
+                    return json::readObject(
                         location, "locations",
                         [](std::string_view name, const Json& number) -> Status {
                             std::int64_t ignored = 0;
-                            if (bridge::keyMatches(name, "line"))
-                                return bridge::readInt(number, "line", ignored);
-                            if (bridge::keyMatches(name, "column"))
-                                return bridge::readInt(number, "column", ignored);
+                            if (json::keyMatches(name, "line"))
+                                return json::readInt(number, "line", ignored);
+                            if (json::keyMatches(name, "column"))
+                                return json::readInt(number, "column", ignored);
                             return {};
                         });
                 });
@@ -51,7 +51,7 @@ Status readErrorEntry(const Json& entry, std::string& message) {
 } // namespace
 
 std::string buildGraphQLPayload(std::string_view query, const std::optional<Variables>& variables) {
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     writer.beginObject().key("query").string(query).key("variables");
     if (!variables) {
         writer.null();
@@ -72,21 +72,21 @@ std::string buildGraphQLPayload(std::string_view query, const std::optional<Vari
 
 Status parseGraphQLBody(std::string_view body,
                         const std::function<Status(const Json& data)>& readData) {
-    auto document = bridge::readJson(body, bridge::JsonInput::FirstValue);
+    auto document = json::readJson(body, json::JsonInput::FirstValue);
     if (!document)
         return document.error();
     std::optional<std::string> firstMessage;
     Json data;
-    const Status failure = bridge::readObject(
+    const Status failure = json::readObject(
         *document, "answer", [&](std::string_view key, const Json& value) -> Status {
-            if (bridge::keyMatches(key, "data")) {
+            if (json::keyMatches(key, "data")) {
                 data = value;
                 return {};
             }
-            if (!bridge::keyMatches(key, "errors"))
+            if (!json::keyMatches(key, "errors"))
                 return {};
             firstMessage.reset();
-            return bridge::readArray(value, "errors", [&](const Json& entry) -> Status {
+            return json::readArray(value, "errors", [&](const Json& entry) -> Status {
                 std::string message;
                 auto entryFailure = readErrorEntry(entry, message);
                 if (!firstMessage)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bridge/JsonReader.hpp"
 #include "domain/Account.hpp"
 #include "git/HttpExchange.hpp"
+#include "json/JsonReader.hpp"
 
 #include <functional>
 #include <map>
@@ -31,7 +31,7 @@ std::string buildGraphQLPayload(std::string_view query, const std::optional<Vari
 // non-empty "errors" fails with exactly the first error's "message".
 domain::Status
 parseGraphQLBody(std::string_view body,
-                 const std::function<domain::Status(const bridge::Json& data)>& readData);
+                 const std::function<domain::Status(const json::Json& data)>& readData);
 
 // The exchange that the GitHub and GitLab clients share: POST to the account's
 // base address joined with "graphql", with a bearer token.

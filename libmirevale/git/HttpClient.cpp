@@ -1,6 +1,6 @@
 #include "git/HttpClient.hpp"
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 #include "domain/Quote.hpp"
 #include "git/BaseURL.hpp"
 #include "git/Transport.hpp"
@@ -28,8 +28,9 @@ constexpr long ReceiveBufferSize = 64 * 1024;
 constexpr std::size_t ShrinkAbove = 64 * 1024;
 
 const std::string& userAgent() {
-    static NoDestructor<std::string> agent(std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
-                                           curl_version_info(CURLVERSION_NOW)->version);
+    static domain::NoDestructor<std::string> agent(
+        std::string("Mirevale/" MIREVALE_VERSION " libcurl/") +
+        curl_version_info(CURLVERSION_NOW)->version);
     return *agent;
 }
 
@@ -251,7 +252,10 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
     }
 
-    CURLcode code = transport.perform(handle, affinityOf(request));
+    const TransferResult result = transport.perform(handle, affinityOf(request));
+    if (!result.failure.empty())
+        return failure(request, result.failure);
+    CURLcode code = result.code;
     if (received.tooLarge)
         return failure(request, "http: answer body larger than 32 MiB");
     if (code == CURLE_WRITE_ERROR && received.cutShort)

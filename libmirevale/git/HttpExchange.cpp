@@ -1,9 +1,9 @@
 #include "git/HttpExchange.hpp"
 
-#include "bridge/JsonReader.hpp"
 #include "domain/Base64.hpp"
 #include "domain/Quote.hpp"
 #include "git/BaseURL.hpp"
+#include "json/JsonReader.hpp"
 
 #include <vector>
 
@@ -30,7 +30,7 @@ namespace {
 std::vector<std::string> secretsOf(const HttpRequest& request) {
     std::vector<std::string> secrets;
     for (const auto& [name, value] : request.headers) {
-        if (!bridge::keyMatches(name, "Authorization"))
+        if (!json::keyMatches(name, "Authorization"))
             continue;
         const auto space = value.find(' ');
         const std::string credential = space == std::string::npos ? value : value.substr(space + 1);

@@ -1,6 +1,6 @@
 #include "git/ProxySettings.hpp"
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -39,7 +39,7 @@ ProxySettings ProxySettings::fromLookup(const Lookup& lookup) {
 }
 
 const ProxySettings& ProxySettings::environment() {
-    static NoDestructor<ProxySettings> settings(
+    static domain::NoDestructor<ProxySettings> settings(
         fromLookup([](const std::string& name) -> std::optional<std::string> {
             if (const char* value = std::getenv(name.c_str()))
                 return std::string(value);

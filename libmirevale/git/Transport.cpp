@@ -1,10 +1,11 @@
 #include "git/Transport.hpp"
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,7 +17,7 @@ namespace {
 // The share handle is touched from the loops' threads and from callers
 // creating and cleaning up their handles, so it needs its locks.
 std::array<std::mutex, CURL_LOCK_DATA_LAST>& shareLocks() {
-    static NoDestructor<std::array<std::mutex, CURL_LOCK_DATA_LAST>> locks;
+    static domain::NoDestructor<std::array<std::mutex, CURL_LOCK_DATA_LAST>> locks;
     return *locks;
 }
 
@@ -32,21 +33,37 @@ void unlockShare(CURL*, curl_lock_data data, void*) {
 
 Transport& Transport::shared() {
     // The language makes this one construction safe when threads race to it.
-    static NoDestructor<Transport> transport;
+    static domain::NoDestructor<Transport> transport;
     return *transport;
 }
 
-Transport::Transport() {
+Transport::GlobalInit::GlobalInit() {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        throw std::runtime_error("http: the transport could not be set up");
-    share_ = curl_share_init();
+        throw std::runtime_error(
+            "http: the transport could not be set up (curl_global_init failed)");
+}
+
+Transport::GlobalInit::~GlobalInit() {
+    curl_global_cleanup();
+}
+
+Transport::Transport()
+    : share_(curl_share_init()) {
     if (!share_)
-        throw std::runtime_error("http: the transport could not be set up");
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lockShare);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlockShare);
+        throw std::runtime_error(
+            "http: the transport could not be set up (curl_share_init failed)");
+    const auto set = [this](CURLSHoption option, auto value) {
+        if (const CURLSHcode code = curl_share_setopt(share_.get(), option, value);
+            code != CURLSHE_OK)
+            throw std::runtime_error(
+                std::string("http: the transport could not be set up (curl: ") +
+                curl_share_strerror(code) + ")");
+    };
+    set(CURLSHOPT_LOCKFUNC, lockShare);
+    set(CURLSHOPT_UNLOCKFUNC, unlockShare);
     // Each loop shares connections and DNS answers among its own transfers;
     // TLS sessions are per handle unless shared here.
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    set(CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     // Giving a handle back then never allocates.
     idle_.reserve(MaxIdleTransfers);
     const std::size_t loops =
@@ -54,15 +71,14 @@ Transport::Transport() {
     loops_.reserve(loops);
     for (std::size_t i = 0; i < loops; ++i)
         loops_.push_back(std::make_unique<TransferLoop>(static_cast<long>(MinPoolSize)));
-    // Started only once all are built: a loop whose thread runs must outlive
-    // a failure here. Fewer threads to be had means fewer loops.
+    // Fewer threads to be had means fewer loops.
     std::size_t started = 0;
     try {
         for (; started < loops_.size(); ++started)
             loops_[started]->start();
     } catch (const std::system_error&) {
         if (started == 0)
-            throw std::runtime_error("http: the transport could not be set up");
+            throw std::runtime_error("http: the transport could not be set up (no thread)");
     }
     loops_.resize(started);
 }
@@ -109,7 +125,7 @@ Transport::Lease Transport::lease() {
         return {};
     // Set again on a reset handle too: the reset kept the share but dropped
     // the settings that attaching it made.
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_);
+    curl_easy_setopt(easy.get(), CURLOPT_SHARE, share_.get());
     std::lock_guard lock(idleMutex_);
     mostLeased_ = std::max(mostLeased_, ++leased_);
     return Lease(*this, std::move(easy));
@@ -127,7 +143,7 @@ void Transport::giveBack(EasyHandle easy) {
     // Otherwise `easy` is cleaned up on return, as one more than we keep.
 }
 
-CURLcode Transport::perform(CURL* easy, std::size_t affinity) {
+TransferResult Transport::perform(CURL* easy, std::size_t affinity) {
     return loops_[affinity % loops_.size()]->perform(easy);
 }
 

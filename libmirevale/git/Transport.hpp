@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NoDestructor.hpp"
+#include "domain/NoDestructor.hpp"
 #include "git/TransferLoop.hpp"
 
 #include <cstddef>
@@ -62,12 +62,13 @@ public:
     Lease lease();
 
     // Runs a prepared transfer to its end on the loop that `affinity` picks
-    // and gives curl's result. The caller blocks meanwhile; it owns the handle
-    // again when this returns. The transport uses the handle's CURLOPT_PRIVATE.
-    CURLcode perform(CURL* easy, std::size_t affinity);
+    // and gives curl's result, or the loop's failure. The caller blocks
+    // meanwhile; it owns the handle again when this returns. The transport
+    // uses the handle's CURLOPT_PRIVATE.
+    TransferResult perform(CURL* easy, std::size_t affinity);
 
 private:
-    friend class NoDestructor<Transport>;
+    friend class domain::NoDestructor<Transport>;
 
     Transport();
     void giveBack(EasyHandle easy);
@@ -82,7 +83,20 @@ private:
     static constexpr std::size_t MinIdleTransfers = 64;
     static constexpr std::size_t MaxIdleTransfers = 512;
 
-    CURLSH* share_ = nullptr;
+    // curl's global state, taken for good once the transport is built; given
+    // back when building it fails.
+    struct GlobalInit {
+        GlobalInit();
+        ~GlobalInit();
+        GlobalInit(const GlobalInit&) = delete;
+        GlobalInit& operator=(const GlobalInit&) = delete;
+    };
+    struct ShareDeleter {
+        void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+    };
+
+    GlobalInit global_;
+    std::unique_ptr<CURLSH, ShareDeleter> share_;
     std::vector<std::unique_ptr<TransferLoop>> loops_;
 
     std::mutex idleMutex_;

@@ -7,7 +7,7 @@ namespace mirevale::mergerequests {
 class Handler : public bridge::ListHandler<domain::MergeRequest> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchMergeRequests<bridge::TextBuffer>,
+        : ListHandler(client, &git::BatchClient::FetchMergeRequests<json::TextBuffer>,
                       "mergeRequests", &bridge::writeMergeRequest) {}
 };
 

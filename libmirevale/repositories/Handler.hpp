@@ -7,7 +7,7 @@ namespace mirevale::repositories {
 class Handler : public bridge::ListHandler<domain::Repository> {
 public:
     explicit Handler(const git::BatchClient& client)
-        : ListHandler(client, &git::BatchClient::FetchRepositories<bridge::TextBuffer>,
+        : ListHandler(client, &git::BatchClient::FetchRepositories<json::TextBuffer>,
                       "repositories", &bridge::writeRepository) {}
 };
 

@@ -199,7 +199,7 @@ TEST(BatchClient, EveryAccountFailingGivesOneMemberEach) {
     EXPECT_EQ(byAccount["C"], std::make_pair(std::string("fetch merge requests: c"), 0));
 }
 
-std::string answerText(const bridge::MallocText& answer) {
+std::string answerText(const json::MallocText& answer) {
     return answer ? std::string(answer.get()) : std::string();
 }
 

@@ -1,8 +1,8 @@
-#include "bridge/JsonReader.hpp"
 #include "git/GraphQLClient.hpp"
 #include "git/github/Client.hpp"
 #include "git/github/Queries.hpp"
 #include "git/github/Responses.hpp"
+#include "json/JsonReader.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ using namespace mirevale::git::github;
 
 namespace {
 
-bridge::JsonDocument json(const std::string& text) {
-    auto value = bridge::readJson(text, bridge::JsonInput::WholeText);
+json::JsonDocument document(const std::string& text) {
+    auto value = json::readJson(text, json::JsonInput::WholeText);
     EXPECT_TRUE(value.hasValue()) << text;
-    return value ? std::move(*value) : bridge::JsonDocument();
+    return value ? std::move(*value) : json::JsonDocument();
 }
 
 } // namespace
@@ -80,7 +80,7 @@ class GitHubAccountAnswer : public ::testing::TestWithParam<AccountCase> {};
 
 TEST_P(GitHubAccountAnswer, ReadsByTheRules) {
     accountResponseBody answer;
-    const auto failure = readAccountResponseBody(json(GetParam().data), answer);
+    const auto failure = readAccountResponseBody(document(GetParam().data), answer);
     if (GetParam().login) {
         ASSERT_FALSE(failure) << failure->message();
         EXPECT_EQ(answer.Data.Viewer.Login, *GetParam().login);
@@ -123,7 +123,7 @@ class GitHubRepositoriesAnswer : public ::testing::TestWithParam<ListingCase> {}
 TEST_P(GitHubRepositoriesAnswer, ReadsByTheRules) {
     const auto& expected = GetParam();
     repositoriesResponse page;
-    const auto failure = readRepositoriesResponse(json(expected.data), page);
+    const auto failure = readRepositoriesResponse(document(expected.data), page);
     if (!expected.readable) {
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->message().rfind("json: ", 0), 0u) << failure->message();
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GitHubMergeRequestsAnswer, ReadsEveryFieldOfANode) {
     mergeRequestsResponse page;
     const auto failure = readMergeRequestsResponse(
-        json(
+        document(
             R"({"viewer":{"pullRequests":{"nodes":[)"
             R"({"id":"P1","title":"Fix","viewerDidAuthor":true,"url":"https://h/o/a/pull/1",)"
             R"("headRepository":{"nameWithOwner":"me/a"}},)"
@@ -234,7 +234,7 @@ TEST(GitHubMergeRequestsAnswer, WrongKindsFail) {
              R"({"viewer":{"pullRequests":[]}})",
          }) {
         mergeRequestsResponse page;
-        const auto failure = readMergeRequestsResponse(json(data), page);
+        const auto failure = readMergeRequestsResponse(document(data), page);
         ASSERT_TRUE(failure) << data;
         EXPECT_EQ(failure->message().rfind("json: ", 0), 0u) << failure->message();
     }

@@ -154,11 +154,11 @@ class GraphQLBody : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(GraphQLBody, ReadsTheFirstValueAndTheFirstError) {
     std::string login;
-    const auto failure = git::parseGraphQLBody(GetParam().body, [&](const bridge::Json& data) {
-        return bridge::readObject(
-            data, "data", [&](std::string_view key, const bridge::Json& value) -> domain::Status {
-                return bridge::keyMatches(key, "login") ? bridge::readString(value, "login", login)
-                                                        : domain::Status{};
+    const auto failure = git::parseGraphQLBody(GetParam().body, [&](const json::Json& data) {
+        return json::readObject(
+            data, "data", [&](std::string_view key, const json::Json& value) -> domain::Status {
+                return json::keyMatches(key, "login") ? json::readString(value, "login", login)
+                                                      : domain::Status{};
             });
     });
     if (GetParam().failure.empty()) {

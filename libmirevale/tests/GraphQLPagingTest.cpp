@@ -27,17 +27,17 @@ protected:
                 PageInfo page;
                 std::vector<std::string> pageItems;
                 auto failure =
-                    git::parseGraphQLBody(answer.body, [&](const bridge::Json& data) -> Status {
-                        return bridge::readObject(
+                    git::parseGraphQLBody(answer.body, [&](const json::Json& data) -> Status {
+                        return json::readObject(
                             data, "data",
-                            [&](std::string_view key, const bridge::Json& value) -> Status {
+                            [&](std::string_view key, const json::Json& value) -> Status {
                                 if (key == "next")
-                                    return bridge::readBool(value, "next", page.hasNextPage);
+                                    return json::readBool(value, "next", page.hasNextPage);
                                 if (key == "cursor" && value.is_string())
                                     page.endCursor = value.get<std::string>();
                                 if (key == "items")
-                                    return bridge::readArray(
-                                        value, "items", [&](const bridge::Json& item) -> Status {
+                                    return json::readArray(
+                                        value, "items", [&](const json::Json& item) -> Status {
                                             pageItems.push_back(item.get<std::string>());
                                             return {};
                                         });

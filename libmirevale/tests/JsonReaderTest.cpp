@@ -1,13 +1,13 @@
-#include "bridge/JsonReader.hpp"
+#include "json/JsonReader.hpp"
 
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
-using mirevale::bridge::Json;
-using mirevale::bridge::JsonInput;
-using mirevale::bridge::keyMatches;
-using mirevale::bridge::readJson;
+using mirevale::json::Json;
+using mirevale::json::JsonInput;
+using mirevale::json::keyMatches;
+using mirevale::json::readJson;
 
 namespace {
 

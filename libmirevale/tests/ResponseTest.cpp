@@ -39,7 +39,7 @@ TEST(Response, WritesTheErrorOnlyAnswer) {
 }
 
 TEST(Response, WritesItemsWithEveryKeyInOrder) {
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     bridge::writeMergeRequests(writer, {{"id1", "acc", "Fix & test", "https://h/x", "o/r", true},
                                         {"id2", "acc", "", "", "", false}});
     EXPECT_EQ(
@@ -74,23 +74,23 @@ TEST(Response, ItemIdIsBase64OfAccountAndProviderId) {
 namespace {
 
 std::string finished(bridge::ListAnswer& answer, const domain::Status& error = {}) {
-    const bridge::MallocText text = answer.finish(error);
+    const json::MallocText text = answer.finish(error);
     return text ? std::string(text.get()) : std::string();
 }
 
 TEST(ListAnswer, JoinsTheListsInOrderOfArrival) {
     bridge::ListAnswer answer("repositories");
-    answer.addList(bridge::TextBuffer(R"([{"id":"a"},{"id":"b"}])"));
-    answer.addList(bridge::TextBuffer());
-    answer.addList(bridge::TextBuffer("[]"));
-    answer.addList(bridge::TextBuffer(R"([{"id":"c"}])"));
+    answer.addList(json::TextBuffer(R"([{"id":"a"},{"id":"b"}])"));
+    answer.addList(json::TextBuffer());
+    answer.addList(json::TextBuffer("[]"));
+    answer.addList(json::TextBuffer(R"([{"id":"c"}])"));
     EXPECT_EQ(finished(answer),
               R"({"errors":null,"data":{"repositories":[{"id":"a"},{"id":"b"},{"id":"c"}]}})");
 }
 
 TEST(ListAnswer, SaysNullWithoutAnyItem) {
     bridge::ListAnswer none("mergeRequests");
-    none.addList(bridge::TextBuffer("[]"));
+    none.addList(json::TextBuffer("[]"));
     EXPECT_EQ(finished(none), R"({"errors":null,"data":{"mergeRequests":null}})");
 }
 
@@ -106,7 +106,7 @@ TEST(ListAnswer, PutsTheErrorsBeforeItemsOfAnySize) {
         std::string items;
         for (std::size_t i = 0; i < lists; ++i) {
             const std::string item = R"({"id":")" + std::to_string(i) + R"("})";
-            answer.addList(bridge::TextBuffer("[" + item + "]"));
+            answer.addList(json::TextBuffer("[" + item + "]"));
             items += (i == 0 ? "[" : ",") + item;
         }
         EXPECT_EQ(finished(answer, failure), errors + items + "]}}") << lists;

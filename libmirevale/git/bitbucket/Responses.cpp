@@ -1,18 +1,18 @@
 #include "git/bitbucket/Responses.hpp"
 
-#include "bridge/JsonReader.hpp"
+#include "json/JsonReader.hpp"
 
 namespace mirevale::git::bitbucket {
 
 namespace {
 
-using bridge::Json;
-using bridge::keyMatches;
-using bridge::readArray;
-using bridge::readInt;
-using bridge::readObject;
-using bridge::readString;
 using domain::Status;
+using json::Json;
+using json::keyMatches;
+using json::readArray;
+using json::readInt;
+using json::readObject;
+using json::readString;
 
 // {"html": {"href": ...}}
 Status readHTMLLink(const Json& links, std::string& href) {
@@ -68,7 +68,7 @@ Status readPullRequest(const Json& value, PullRequestObject& pullRequest) {
 
 template <class Value, class ReadValue>
 domain::Expected<PageResponse<Value>> readPage(std::string_view body, ReadValue readValue) {
-    auto document = bridge::readJson(body, bridge::JsonInput::FirstValue);
+    auto document = json::readJson(body, json::JsonInput::FirstValue);
     if (!document)
         return document.error();
     PageResponse<Value> page;
@@ -95,7 +95,7 @@ domain::Expected<PageResponse<Value>> readPage(std::string_view body, ReadValue 
 } // namespace
 
 domain::Expected<AccountResponse> readAccountResponse(std::string_view body) {
-    auto document = bridge::readJson(body, bridge::JsonInput::FirstValue);
+    auto document = json::readJson(body, json::JsonInput::FirstValue);
     if (!document)
         return document.error();
     AccountResponse account;

@@ -16,7 +16,7 @@ domain::Expected<domain::Account> Client::FetchAccount(domain::Account account) 
         *request, [&](domain::Expected<HttpResponse> response) -> domain::Status {
             if (!response)
                 return response.error();
-            return parseGraphQLBody(response->body, [&](const bridge::Json& data) {
+            return parseGraphQLBody(response->body, [&](const json::Json& data) {
                 return readAccountResponseBody(data, answer);
             });
         });

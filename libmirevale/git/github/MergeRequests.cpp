@@ -10,9 +10,8 @@ namespace mirevale::git::github {
 domain::Expected<ListingPage<domain::MergeRequest, PageInfo>>
 readPullRequestsPage(std::string_view body, const domain::Account& account) {
     mergeRequestsResponse answer;
-    if (auto unreadable = parseGraphQLBody(body, [&](const bridge::Json& data) {
-            return readMergeRequestsResponse(data, answer);
-        }))
+    if (auto unreadable = parseGraphQLBody(
+            body, [&](const json::Json& data) { return readMergeRequestsResponse(data, answer); }))
         return *unreadable;
     return ListingPage<domain::MergeRequest, PageInfo>::fromNodes(
         answer.Nodes, reservedRoom(answer.TotalCount), std::move(answer.PageInfo),

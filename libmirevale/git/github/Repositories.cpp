@@ -11,7 +11,7 @@ domain::Expected<ListingPage<domain::Repository, PageInfo>>
 readRepositoriesPage(std::string_view body, const domain::Account& account) {
     repositoriesResponse answer;
     if (auto unreadable = parseGraphQLBody(
-            body, [&](const bridge::Json& data) { return readRepositoriesResponse(data, answer); }))
+            body, [&](const json::Json& data) { return readRepositoriesResponse(data, answer); }))
         return *unreadable;
     return ListingPage<domain::Repository, PageInfo>::fromNodes(
         answer.Nodes, reservedRoom(answer.TotalCount), std::move(answer.PageInfo),

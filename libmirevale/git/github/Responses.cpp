@@ -5,44 +5,43 @@
 
 namespace mirevale::git::github {
 
-using bridge::Json;
-using bridge::keyMatches;
 using domain::Status;
+using json::Json;
+using json::keyMatches;
 
 namespace {
 
 // Reads "data" -> "viewer" -> `member`, handing that value to `read`.
 template <class Read>
 Status readViewerMember(const Json& data, std::string_view member, Read&& read) {
-    return bridge::readObject(
-        data, "data", [&](std::string_view key, const Json& viewer) -> Status {
-            if (!keyMatches(key, "viewer"))
-                return {};
-            return bridge::readObject(viewer, "viewer",
-                                      [&](std::string_view name, const Json& child) -> Status {
-                                          return keyMatches(name, member) ? read(child) : Status{};
-                                      });
-        });
+    return json::readObject(data, "data", [&](std::string_view key, const Json& viewer) -> Status {
+        if (!keyMatches(key, "viewer"))
+            return {};
+        return json::readObject(viewer, "viewer",
+                                [&](std::string_view name, const Json& child) -> Status {
+                                    return keyMatches(name, member) ? read(child) : Status{};
+                                });
+    });
 }
 
 Status readPageInfo(const Json& value, PageInfo& out) {
-    return bridge::readObject(
-        value, "pageInfo", [&](std::string_view key, const Json& child) -> Status {
-            if (keyMatches(key, "hasNextPage"))
-                return bridge::readBool(child, "hasNextPage", out.hasNextPage);
-            if (!keyMatches(key, "endCursor"))
-                return {};
-            // A null cursor is an absent one, sent back as null.
-            if (child.is_null()) {
-                out.endCursor.reset();
-                return {};
-            }
-            std::string cursor;
-            if (auto failure = bridge::readString(child, "endCursor", cursor))
-                return failure;
-            out.endCursor = std::move(cursor);
-            return {};
-        });
+    return json::readObject(value, "pageInfo",
+                            [&](std::string_view key, const Json& child) -> Status {
+                                if (keyMatches(key, "hasNextPage"))
+                                    return json::readBool(child, "hasNextPage", out.hasNextPage);
+                                if (!keyMatches(key, "endCursor"))
+                                    return {};
+                                // A null cursor is an absent one, sent back as null.
+                                if (child.is_null()) {
+                                    out.endCursor.reset();
+                                    return {};
+                                }
+                                std::string cursor;
+                                if (auto failure = json::readString(child, "endCursor", cursor))
+                                    return failure;
+                                out.endCursor = std::move(cursor);
+                                return {};
+                            });
 }
 
 // Only a hint: a count too large for the field is read as the largest one
@@ -53,19 +52,19 @@ Status readTotalCount(const Json& value, std::int64_t& out) {
         out = INT64_MAX;
         return {};
     }
-    return bridge::readInt(value, "totalCount", out);
+    return json::readInt(value, "totalCount", out);
 }
 
 template <class Node, class ReadNode>
 Status readConnection(const Json& value, std::string_view field, connectionPage<Node>& out,
                       ReadNode&& readNode) {
-    return bridge::readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
+    return json::readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
         if (keyMatches(key, "nodes")) {
             out.Nodes.clear();
             // At most one node an element; null ones are left out.
             if (child.is_array())
                 out.Nodes.reserve(child.size());
-            return bridge::readArray(child, "nodes", [&](const Json& element) -> Status {
+            return json::readArray(child, "nodes", [&](const Json& element) -> Status {
                 // A null node names nothing: an item without id or address
                 // could be neither opened nor told apart from another.
                 if (element.is_null())
@@ -88,10 +87,10 @@ Status readConnection(const Json& value, std::string_view field, connectionPage<
 template <std::size_t N>
 Status readTextFields(const Json& value, std::string_view field,
                       const std::pair<std::string_view, std::string*> (&fields)[N]) {
-    return bridge::readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
+    return json::readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
         for (const auto& [name, target] : fields)
             if (keyMatches(key, name))
-                return bridge::readString(child, name, *target);
+                return json::readString(child, name, *target);
         return {};
     });
 }
@@ -107,24 +106,23 @@ Status readPullRequestNode(const Json& value, pullRequestNode& node) {
         {"id", &node.ID}, {"title", &node.Title}, {"url", &node.URL}};
     const std::pair<std::string_view, std::string*> repositoryFields[] = {
         {"nameWithOwner", &node.HeadRepository.NameWithOwner}};
-    return bridge::readObject(
-        value, "nodes", [&](std::string_view key, const Json& child) -> Status {
-            if (keyMatches(key, "viewerDidAuthor"))
-                return bridge::readBool(child, "viewerDidAuthor", node.ViewerDidAuthor);
-            if (keyMatches(key, "headRepository"))
-                return readTextFields(child, "headRepository", repositoryFields);
-            for (const auto& [name, target] : fields)
-                if (keyMatches(key, name))
-                    return bridge::readString(child, name, *target);
-            return {};
-        });
+    return json::readObject(value, "nodes", [&](std::string_view key, const Json& child) -> Status {
+        if (keyMatches(key, "viewerDidAuthor"))
+            return json::readBool(child, "viewerDidAuthor", node.ViewerDidAuthor);
+        if (keyMatches(key, "headRepository"))
+            return readTextFields(child, "headRepository", repositoryFields);
+        for (const auto& [name, target] : fields)
+            if (keyMatches(key, name))
+                return json::readString(child, name, *target);
+        return {};
+    });
 }
 
 } // namespace
 
 Status readAccountResponseBody(const Json& data, accountResponseBody& out) {
     return readViewerMember(data, "login", [&](const Json& login) {
-        return bridge::readString(login, "login", out.Data.Viewer.Login);
+        return json::readString(login, "login", out.Data.Viewer.Login);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge/JsonReader.hpp"
 #include "git/GraphQLClient.hpp"
+#include "json/JsonReader.hpp"
 
 #include <cstdint>
 #include <string>
@@ -57,8 +57,8 @@ using repositoriesResponse = connectionPage<repositoryNode>;
 // "data" -> "viewer" -> "pullRequests"
 using mergeRequestsResponse = connectionPage<pullRequestNode>;
 
-domain::Status readAccountResponseBody(const bridge::Json& data, accountResponseBody& out);
-domain::Status readRepositoriesResponse(const bridge::Json& data, repositoriesResponse& out);
-domain::Status readMergeRequestsResponse(const bridge::Json& data, mergeRequestsResponse& out);
+domain::Status readAccountResponseBody(const json::Json& data, accountResponseBody& out);
+domain::Status readRepositoriesResponse(const json::Json& data, repositoriesResponse& out);
+domain::Status readMergeRequestsResponse(const json::Json& data, mergeRequestsResponse& out);
 
 } // namespace mirevale::git::github

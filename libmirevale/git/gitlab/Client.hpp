@@ -31,7 +31,7 @@ private:
 // Decodes the body of a status-200 answer: GraphQL errors first, then "data"
 // into `out`.
 template <class Answer> domain::Status parseBody(std::string_view body, Answer& out) {
-    return parseGraphQLBody(body, [&](const bridge::Json& data) { return readData(data, out); });
+    return parseGraphQLBody(body, [&](const json::Json& data) { return readData(data, out); });
 }
 
 // One page of each listing, read from the body of a status-200 answer, with its items built

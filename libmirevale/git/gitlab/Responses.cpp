@@ -4,13 +4,13 @@
 
 namespace mirevale::git::gitlab {
 
-using bridge::Json;
-using bridge::keyMatches;
-using bridge::readArray;
-using bridge::readBool;
-using bridge::readObject;
-using bridge::readString;
 using domain::Status;
+using json::Json;
+using json::keyMatches;
+using json::readArray;
+using json::readBool;
+using json::readObject;
+using json::readString;
 
 namespace {
 
@@ -24,7 +24,7 @@ Status readOptional(const Json& value, std::string_view field, std::optional<T>&
         return {};
     }
     if (!value.is_object())
-        return bridge::typeError(value, field, "object");
+        return json::typeError(value, field, "object");
     if (!out)
         out.emplace();
     return readObject(value, field, [&](std::string_view key, const Json& child) {
@@ -39,7 +39,7 @@ Status readOptionalString(const Json& value, std::string_view field,
         return {};
     }
     if (!value.is_string())
-        return bridge::typeError(value, field, "string");
+        return json::typeError(value, field, "string");
     out = std::string(value.string());
     return {};
 }

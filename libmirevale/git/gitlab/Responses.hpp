@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bridge/JsonReader.hpp"
 #include "git/GraphQLClient.hpp"
+#include "json/JsonReader.hpp"
 
 #include <optional>
 #include <string>
@@ -70,8 +70,8 @@ struct MergeRequestsResponse {
 // Fill an answer from its "data" by the library's reading rules: keys matched
 // without regard to letter case, unknown keys ignored, null leaving a member
 // empty, a value of the wrong kind failing with a description.
-domain::Status readData(const bridge::Json& data, AccountResponseBody& out);
-domain::Status readData(const bridge::Json& data, RepositoriesResponse& out);
-domain::Status readData(const bridge::Json& data, MergeRequestsResponse& out);
+domain::Status readData(const json::Json& data, AccountResponseBody& out);
+domain::Status readData(const json::Json& data, RepositoriesResponse& out);
+domain::Status readData(const json::Json& data, MergeRequestsResponse& out);
 
 } // namespace mirevale::git::gitlab

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-namespace mirevale {
+namespace mirevale::domain {
 
 // Holds a T that is built once and never destroyed, so that nothing is torn
 // down at exit while another thread may still be inside a call.
@@ -22,4 +22,4 @@ private:
     alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-} // namespace mirevale
+} // namespace mirevale::domain

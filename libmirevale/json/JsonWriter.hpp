@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bridge/TextBuffer.hpp"
+#include "json/TextBuffer.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 // Compact JSON in the exact form callers and providers rely on: keys in the
 // order written, "<", ">", "&", U+2028 and U+2029 escaped, each invalid UTF-8
@@ -43,4 +43,4 @@ private:
 // Appends `text` as a JSON string literal by the writer's escaping rules.
 void appendJsonString(std::string& out, std::string_view text);
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 // A growing text that appends without std::string's out-of-line checks: the
 // answer writer appends a few bytes at a time, hundreds of thousands of times
@@ -74,4 +74,4 @@ private:
     std::size_t capacity_ = 0;
 };
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json

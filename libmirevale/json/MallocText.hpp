@@ -6,7 +6,7 @@
 #include <new>
 #include <string_view>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 struct FreeDeleter {
     void operator()(char* text) const { std::free(text); }
@@ -27,4 +27,4 @@ inline MallocText copyToMallocText(std::string_view text) {
     return block;
 }
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json

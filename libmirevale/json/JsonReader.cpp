@@ -1,4 +1,4 @@
-#include "bridge/JsonReader.hpp"
+#include "json/JsonReader.hpp"
 
 #include "domain/Utf8.hpp"
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <rapidjson/reader.h>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 namespace {
 
@@ -22,17 +22,17 @@ public:
 
 } // namespace
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json
 
 namespace rapidjson {
 
 // Lets the parser keep the position in a register, as for its own streams.
-template <> struct StreamTraits<mirevale::bridge::PaddedCopy> {
+template <> struct StreamTraits<mirevale::json::PaddedCopy> {
     enum { copyOptimization = 1 };
 };
 
 #ifdef RAPIDJSON_SSE2
-template <> inline void SkipWhitespace(mirevale::bridge::PaddedCopy& is) {
+template <> inline void SkipWhitespace(mirevale::json::PaddedCopy& is) {
     is.src_ = const_cast<char*>(SkipWhitespace_SIMD(is.src_));
 }
 
@@ -43,7 +43,7 @@ template <> inline void SkipWhitespace(mirevale::bridge::PaddedCopy& is) {
 template <>
 template <>
 inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString(
-    mirevale::bridge::PaddedCopy& is, mirevale::bridge::PaddedCopy& /*the same stream*/) {
+    mirevale::json::PaddedCopy& is, mirevale::json::PaddedCopy& /*the same stream*/) {
     char* from = is.src_;
     char* to = is.dst_;
     const __m128i quote = _mm_set1_epi8('"');
@@ -77,7 +77,7 @@ inline void GenericReader<UTF8<>, UTF8<>, CrtAllocator>::ScanCopyUnescapedString
 
 } // namespace rapidjson
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 namespace {
 
@@ -389,4 +389,4 @@ domain::Status readInt(const Json& value, std::string_view field, std::int64_t& 
     return typeError(value, field, "integer");
 }
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json

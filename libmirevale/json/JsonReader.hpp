@@ -4,16 +4,17 @@
 
 #include <cstdint>
 #include <memory>
-// SSE2 is part of every x86-64 processor; with it RapidJSON scans strings and
-// white space sixteen bytes at a time.
+// The build sets RAPIDJSON_SSE2 for all who include RapidJSON alike; one
+// translation unit without it would define RapidJSON's inline functions
+// differently from the others.
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
+#error "RAPIDJSON_SSE2 is missing: link the mirevale_rapidjson target"
 #endif
 #include <rapidjson/document.h>
 #include <string>
 #include <string_view>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 // A read-only view of one value in a `JsonDocument`; a default one is null.
 // It is valid only while its document lives.
@@ -150,4 +151,4 @@ domain::Status readArray(const Json& value, std::string_view field, F&& element)
     return {};
 }
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json

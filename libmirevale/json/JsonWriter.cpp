@@ -1,4 +1,4 @@
-#include "bridge/JsonWriter.hpp"
+#include "json/JsonWriter.hpp"
 
 #include "domain/Utf8.hpp"
 
@@ -9,7 +9,7 @@
 #endif
 #include <utility>
 
-namespace mirevale::bridge {
+namespace mirevale::json {
 
 namespace {
 
@@ -220,4 +220,4 @@ TextBuffer JsonWriter::takeBuffer() {
     return std::exchange(out_, TextBuffer());
 }
 
-} // namespace mirevale::bridge
+} // namespace mirevale::json
