@@ -143,6 +143,8 @@ void X11HotKeyService::unregisterHotKey(Id id) {
     xcb_flush(connection_);
     if (held_ == id)
         held_.reset();
+    if (pendingRelease_ && pendingRelease_->id == id)
+        pendingRelease_.reset();
     grabs_.erase(found);
 }
 
@@ -157,51 +159,54 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
     if (std::find(roots_.begin(), roots_.end(), key->event) == roots_.end())
         return false; // a key of one of the application's own windows
-    return type == XCB_KEY_PRESS ? keyPressed(key->detail, key->state) : keyReleased(key->detail);
+    return type == XCB_KEY_PRESS ? keyPressed(key->detail, key->state, key->time)
+                                 : keyReleased(key->detail, key->time);
 }
 
-bool X11HotKeyService::keyPressed(xcb_keycode_t keyCode, uint16_t state) {
+bool X11HotKeyService::keyPressed(xcb_keycode_t keyCode, uint16_t state, xcb_timestamp_t time) {
+    // Auto-repeat sends a release and a press with the same time; the press
+    // follows at once, so it is here before the release is delivered.
+    const bool repeated =
+        pendingRelease_ && pendingRelease_->keyCode == keyCode && pendingRelease_->time == time;
+    if (repeated)
+        pendingRelease_.reset();
     const uint16_t modifiers =
         state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | masks_.alt | masks_.super);
     for (const auto& [id, grab] : grabs_) {
         if (grab.combination == Combination{keyCode, modifiers}) {
-            held_ = id; // again for each auto-repeated press
+            held_ = id;
             return true;
         }
     }
-    return false;
+    return repeated;
 }
 
-bool X11HotKeyService::keyReleased(xcb_keycode_t keyCode) {
+bool X11HotKeyService::keyReleased(xcb_keycode_t keyCode, xcb_timestamp_t time) {
     if (!held_)
         return false;
     const auto found = grabs_.find(*held_);
     if (found == grabs_.end() || found->second.combination.keyCode != keyCode)
         return false;
-    // Auto-repeat sends a release and a press at once; by the time the
-    // server answers, that press has put the key down again.
-    if (isKeyDown(keyCode))
-        return true;
-    held_.reset();
+    // Delivered after the events already read, so that a press that makes
+    // this release part of auto-repeat can cancel it first.
+    pendingRelease_ = PendingRelease{found->first, keyCode, time};
     QMetaObject::invokeMethod(
-        &deliveries_,
-        [this, id = found->first] {
-            const auto grab = grabs_.find(id);
-            if (grab == grabs_.end())
-                return;
-            const auto onKeyUp = grab->second.onKeyUp; // the action may unregister it
-            onKeyUp();
-        },
-        Qt::QueuedConnection);
+        &deliveries_, [this] { deliverRelease(); }, Qt::QueuedConnection);
     return true;
 }
 
-bool X11HotKeyService::isKeyDown(xcb_keycode_t keyCode) const {
-    const XcbReply<xcb_query_keymap_reply_t> keymap(
-        xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
-    if (!keymap)
-        return false;
-    return keymap->keys[keyCode / 8] & (1u << (keyCode % 8));
+void X11HotKeyService::deliverRelease() {
+    if (!pendingRelease_)
+        return;
+    const Id id = pendingRelease_->id;
+    pendingRelease_.reset();
+    if (held_ == id)
+        held_.reset();
+    const auto grab = grabs_.find(id);
+    if (grab == grabs_.end())
+        return;
+    const auto onKeyUp = grab->second.onKeyUp; // the action may unregister it
+    onKeyUp();
 }
 
 std::optional<X11HotKeyService::Combination>

@@ -14,10 +14,11 @@ namespace mirevale::platform {
 
 // Hot keys as passive key grabs on the root windows, over Qt's own xcb
 // connection. Each combination is grabbed also with Caps Lock and Num Lock,
-// so it works with either on. A grab fires when its key is released; the
-// releases X sends for auto-repeat are told apart by asking the server
-// whether the key is still down. Every grab is checked for its error, so a
-// combination another program holds is reported, never fatal.
+// so it works with either on. A grab fires when its key is released, but not
+// for the release X sends with each auto-repeated press: that one comes with
+// a press of the same key at the same time right behind it. Every grab is
+// checked for its error, so a combination another program holds is
+// reported, never fatal.
 class X11HotKeyService final : public HotKeyService, private QAbstractNativeEventFilter {
 public:
     // Nothing when the application does not run on X11 (Wayland, offscreen).
@@ -50,9 +51,9 @@ private:
     X11HotKeyService(xcb_connection_t* connection, Logger logger);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    bool keyPressed(xcb_keycode_t keyCode, uint16_t state);
-    bool keyReleased(xcb_keycode_t keyCode);
-    bool isKeyDown(xcb_keycode_t keyCode) const;
+    bool keyPressed(xcb_keycode_t keyCode, uint16_t state, xcb_timestamp_t time);
+    bool keyReleased(xcb_keycode_t keyCode, xcb_timestamp_t time);
+    void deliverRelease();
     std::optional<Combination> combination(const KeyboardShortcut& shortcut) const;
     std::vector<uint16_t> lockVariants() const;
     void ungrab(const Combination& combination);
@@ -64,8 +65,16 @@ private:
     Logger logger_;
     ModifierMasks masks_;
     std::map<Id, Grab> grabs_;
+    struct PendingRelease {
+        Id id;
+        xcb_keycode_t keyCode;
+        xcb_timestamp_t time;
+    };
+
     // The grab whose key is down, between its press and its release.
     std::optional<Id> held_;
+    // A release not yet delivered: auto-repeat's, if a press comes with it.
+    std::optional<PendingRelease> pendingRelease_;
     // Key-up actions run from the event loop, not inside event delivery;
     // they are dropped with the service.
     QObject deliveries_;
