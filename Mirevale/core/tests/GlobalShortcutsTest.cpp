@@ -54,7 +54,7 @@ class GlobalShortcutsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void storesTheSpecifiedFormUnderOneKey() {
+    void storesTheSettingsFormUnderOneKey() {
         Fixture f;
         QVERIFY(!f.shortcuts->isStored(name));
         QVERIFY(f.shortcuts->setShortcut(name, ctrlShiftSpace));
