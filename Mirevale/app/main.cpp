@@ -1,6 +1,8 @@
 #include "app/CompositionRoot.hpp"
 #include "core/BundleIdentifier.hpp"
+#include "core/Log.hpp"
 #include "platform/DesktopFacilities.hpp"
+#include "platform/DesktopHotKeyService.hpp"
 #include "platform/HeapSlack.hpp"
 
 #include <QApplication>
@@ -12,6 +14,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));
     // A tray application: closing a window never ends it; the menu's Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
-    mirevale::app::CompositionRoot root(mirevale::platform::desktopFacilities());
+    auto facilities = mirevale::platform::desktopFacilities();
+    auto hotKeys =
+        mirevale::platform::desktopHotKeyService(mirevale::Log::general(facilities.logSink));
+    mirevale::app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
     return QApplication::exec();
 }

@@ -1,0 +1,238 @@
+#include "core/GlobalShortcuts.hpp"
+
+#include "core/KeyboardShortcutCodec.hpp"
+#include "core/Log.hpp"
+#include "core/ShortcutModifiers.hpp"
+#include "core/ShortcutName.hpp"
+#include "testing/CapturingLogSink.hpp"
+#include "testing/FakeHotKeys.hpp"
+#include "testing/InMemoryUserDefaults.hpp"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace mirevale;
+
+namespace {
+
+const QString name = ShortcutName::showSearchPanel;
+const QString key = QStringLiteral("KeyboardShortcuts_showSearchPanel");
+const KeyboardShortcut ctrlShiftSpace{49, ShortcutModifiers::control | ShortcutModifiers::shift};
+const KeyboardShortcut superR{15, ShortcutModifiers::command};
+
+// The facility over in-memory defaults and hot keys, logging to a capture.
+struct Fixture {
+    std::shared_ptr<testing::InMemoryUserDefaults> defaults =
+        std::make_shared<testing::InMemoryUserDefaults>();
+    std::shared_ptr<testing::FakeHotKeys> hotKeys = testing::FakeHotKeys::make();
+    std::shared_ptr<testing::CapturingLogSink> log = std::make_shared<testing::CapturingLogSink>();
+    std::unique_ptr<GlobalShortcuts> shortcuts;
+    int fired = 0;
+
+    explicit Fixture(bool withHotKeys = true, QVariant stored = {}) {
+        if (stored.isValid())
+            defaults->set(key, stored);
+        shortcuts = std::make_unique<GlobalShortcuts>(
+            defaults, withHotKeys ? hotKeys->service() : nullptr, Log::general(log));
+    }
+    void attach() {
+        shortcuts->onKeyUp(name, nullptr, [this] { ++fired; });
+    }
+    QStringList errors() const {
+        QStringList messages;
+        for (const LogEntry& entry : log->entries()) {
+            if (entry.level == LogLevel::error)
+                messages.append(entry.message);
+        }
+        return messages;
+    }
+};
+
+} // namespace
+
+class GlobalShortcutsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void storesTheSettingsFormUnderOneKey() {
+        Fixture f;
+        QVERIFY(!f.shortcuts->isStored(name));
+        QVERIFY(f.shortcuts->setShortcut(name, ctrlShiftSpace));
+        QCOMPARE(f.defaults->allKeys(), QStringList{key});
+        QCOMPARE(f.defaults->object(key),
+                 QVariant(QStringLiteral(R"({"carbonKeyCode":49,"carbonModifiers":4608})")));
+        QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
+
+        f.shortcuts->clear(name);
+        QCOMPARE(f.defaults->object(key), QVariant(false));
+        QVERIFY(!f.shortcuts->isStored(name));
+
+        f.shortcuts->setShortcut(name, superR);
+        f.shortcuts->reset({name});
+        QVERIFY(!f.defaults->object(key).isValid());
+        QVERIFY(!f.shortcuts->isStored(name));
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void keyUpRunsTheActionAndFollowsChanges() {
+        Fixture f;
+        f.attach();
+        QVERIFY(f.hotKeys->registered().isEmpty()); // nothing stored yet
+
+        f.shortcuts->setShortcut(name, ctrlShiftSpace);
+        QCOMPARE(f.hotKeys->registered(), QList{ctrlShiftSpace});
+        QVERIFY(f.hotKeys->release(ctrlShiftSpace));
+        QCOMPARE(f.fired, 1);
+
+        f.shortcuts->setShortcut(name, superR); // at once, no restart
+        QCOMPARE(f.hotKeys->registered(), QList{superR});
+        QVERIFY(!f.hotKeys->release(ctrlShiftSpace));
+        QVERIFY(f.hotKeys->release(superR));
+        QCOMPARE(f.fired, 2);
+
+        f.shortcuts->clear(name);
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        f.shortcuts->setShortcut(name, superR);
+        f.shortcuts->reset({name});
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.fired, 2);
+    }
+
+    void aStoredShortcutIsRegisteredWhenTheActionIsAttached() {
+        Fixture f(true, KeyboardShortcutCodec::encode(superR));
+        QVERIFY(f.hotKeys->registered().isEmpty()); // no action, no grab
+        f.attach();
+        QCOMPARE(f.hotKeys->registered(), QList{superR});
+    }
+
+    void everyChangeIsSignalled() {
+        Fixture f;
+        QSignalSpy changed(f.shortcuts.get(), &GlobalShortcuts::shortcutChanged);
+        f.shortcuts->setShortcut(name, ctrlShiftSpace);
+        f.shortcuts->clear(name);
+        f.shortcuts->reset({name, QStringLiteral("other")});
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(changed.at(0).at(0).toString(), name);
+        QCOMPARE(changed.at(3).at(0).toString(), QStringLiteral("other"));
+    }
+
+    void resetRemovesEveryNamedValue() {
+        Fixture f;
+        f.shortcuts->setShortcut(name, ctrlShiftSpace);
+        f.shortcuts->clear(QStringLiteral("other"));
+        f.defaults->set(QStringLiteral("hasAgreedWithEULA"), true);
+        f.shortcuts->reset({name, QStringLiteral("other")});
+        QCOMPARE(f.defaults->allKeys(), QStringList{QStringLiteral("hasAgreedWithEULA")});
+    }
+
+    void anUnusableShortcutIsRefused() {
+        Fixture f;
+        f.attach();
+        f.shortcuts->setShortcut(name, ctrlShiftSpace);
+        QVERIFY(!f.shortcuts->setShortcut(name, {200, ShortcutModifiers::command}));
+        QVERIFY(!f.shortcuts->setShortcut(name, {49, 0x0400}));
+        QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
+        QCOMPARE(f.hotKeys->registered(), QList{ctrlShiftSpace});
+        QCOMPARE(f.errors().size(), 2);
+    }
+
+    void aBrokenStoredValueMeansNoShortcutAndStaysAsItIs_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("malformed JSON") << QVariant(R"({"carbonKeyCode":49,)");
+        QTest::newRow("missing field") << QVariant(R"({"carbonKeyCode":49})");
+        QTest::newRow("unknown key code")
+            << QVariant(R"({"carbonKeyCode":999,"carbonModifiers":256})");
+        QTest::newRow("unknown bits")
+            << QVariant(R"({"carbonKeyCode":49,"carbonModifiers":33024})");
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("a number") << QVariant(7);
+    }
+    void aBrokenStoredValueMeansNoShortcutAndStaysAsItIs() {
+        QFETCH(QVariant, stored);
+        Fixture f(true, stored);
+        f.attach();
+        QVERIFY(!f.shortcuts->isStored(name));
+        QVERIFY(!f.shortcuts->shortcut(name));
+        f.shortcuts->beginRecording();
+        f.shortcuts->endRecording();
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.defaults->object(key), stored);
+        // Read many times, logged once.
+        QCOMPARE(f.errors().size(), 1);
+        QVERIFY2(f.errors().first().startsWith("unusable global shortcut showSearchPanel: "),
+                 qPrintable(f.errors().first()));
+
+        // Recording a new one replaces it.
+        f.shortcuts->setShortcut(name, superR);
+        QCOMPARE(f.hotKeys->registered(), QList{superR});
+    }
+
+    void aCombinationHeldElsewhereIsLoggedAndKept() {
+        Fixture f;
+        f.hotKeys->holdElsewhere(ctrlShiftSpace);
+        f.attach();
+        QVERIFY(f.shortcuts->setShortcut(name, ctrlShiftSpace));
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
+        QCOMPARE(f.defaults->object(key), QVariant(KeyboardShortcutCodec::encode(ctrlShiftSpace)));
+        QCOMPARE(f.errors(),
+                 QStringList{"global shortcut showSearchPanel (Ctrl+Shift+Space) not registered: "
+                             "the combination is held by another program"});
+        f.shortcuts->setShortcut(name, superR);
+        QCOMPARE(f.hotKeys->registered(), QList{superR});
+    }
+
+    void recordingGivesTheHotKeysBack() {
+        Fixture f(true, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        f.attach();
+        f.shortcuts->beginRecording();
+        f.shortcuts->beginRecording(); // a second recorder
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        f.shortcuts->setShortcut(name, superR); // stored, not yet registered
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        f.shortcuts->endRecording();
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        f.shortcuts->endRecording();
+        QCOMPARE(f.hotKeys->registered(), QList{superR});
+        f.shortcuts->endRecording(); // unpaired: ignored
+        QVERIFY(!f.shortcuts->isRecording());
+    }
+
+    void anActionEndsWithItsContext() {
+        Fixture f(true, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        auto context = std::make_unique<QObject>();
+        int contextFired = 0;
+        f.shortcuts->onKeyUp(name, context.get(), [&] { ++contextFired; });
+        QVERIFY(f.hotKeys->release(ctrlShiftSpace));
+        QCOMPARE(contextFired, 1);
+        context.reset();
+        f.hotKeys->release(ctrlShiftSpace); // still grabbed until the next turn
+        QCOMPARE(contextFired, 1);
+        // With its last action gone the key is given back.
+        QTRY_VERIFY(f.hotKeys->registered().isEmpty());
+    }
+
+    void withoutHotKeysShortcutsAreStillKept() {
+        Fixture f(false);
+        QVERIFY(!f.shortcuts->hasHotKeys());
+        f.attach();
+        QVERIFY(f.shortcuts->setShortcut(name, ctrlShiftSpace));
+        QVERIFY(f.shortcuts->isStored(name));
+        f.shortcuts->beginRecording();
+        f.shortcuts->endRecording();
+        f.shortcuts->clear(name);
+        QCOMPARE(f.defaults->object(key), QVariant(false));
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    void theHotKeyIsGivenBackWithTheFacility() {
+        Fixture f(true, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        f.attach();
+        QCOMPARE(f.hotKeys->registered().size(), 1);
+        f.shortcuts.reset();
+        QVERIFY(f.hotKeys->registered().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(GlobalShortcutsTest)
+#include "GlobalShortcutsTest.moc"
