@@ -57,7 +57,13 @@ public:
     const QList<Item>& items() const { return items_; }
     // Replaces the loaded results (the first copy of each id is kept). Only a
     // list that differs announces a change; the list then filters again.
-    void setItems(QList<Item> items) { replaceItems(withoutRepeatedIDs(std::move(items))); }
+    void setItems(QList<Item> items) {
+        if (keepsEveryName(items))
+            return;
+        QHash<QString, int> rowOfID;
+        items = withoutRepeatedIDs(std::move(items), rowOfID);
+        replaceItems(std::move(items), std::move(rowOfID));
+    }
 
     // The filtered results, in display order; a copy.
     QList<Item> filteredItems() const {
@@ -299,36 +305,66 @@ private:
             });
     }
 
-    static QList<Item> withoutRepeatedIDs(QList<Item> items) {
-        QHash<QString, bool> seen;
-        seen.reserve(items.size());
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const qsizetype before = seen.size();
-            seen[items[i].id];
-            if (seen.size() == before)
-                continue;
-            if (kept != i)
-                items[kept] = std::move(items[i]);
-            ++kept;
+    // A list with the same ids and names in the same rows (a reload, or the
+    // same results with other pins) keeps the folded names and the id index;
+    // its rows mean what they meant, so the list can show changes as moves.
+    // False when the list needs the full treatment.
+    bool keepsEveryName(QList<Item>& items) {
+        if (items.size() != items_.size() || items_.isEmpty())
+            return false;
+        bool equal = true;
+        for (qsizetype row = 0; row < items.size(); ++row) {
+            const Item& next = std::as_const(items)[row];
+            const Item& current = std::as_const(items_)[row];
+            if (next.id != current.id || next.name != current.name)
+                return false;
+            equal = equal && next == current;
         }
-        items.resize(kept);
-        return items;
+        if (!equal) {
+            items_ = std::move(items);
+            reactToNewItems();
+        }
+        return true;
     }
 
-    void replaceItems(QList<Item> items) {
+    // The first copy of each id, and the row of each id in the result. The
+    // list is only copied when an id does come twice.
+    static QList<Item> withoutRepeatedIDs(QList<Item> items, QHash<QString, int>& rowOfID) {
+        rowOfID.reserve(items.size());
+        const QList<Item>& read = items;
+        bool repeated = false;
+        for (qsizetype row = 0; row < read.size() && !repeated; ++row) {
+            const qsizetype before = rowOfID.size();
+            int& slot = rowOfID[read[row].id];
+            repeated = rowOfID.size() == before;
+            slot = int(row);
+        }
+        if (!repeated)
+            return items;
+        rowOfID.clear();
+        QList<Item> kept;
+        kept.reserve(read.size());
+        for (const Item& item : read) {
+            const qsizetype before = rowOfID.size();
+            int& slot = rowOfID[item.id];
+            if (rowOfID.size() == before)
+                continue;
+            slot = int(kept.size());
+            kept.append(item);
+        }
+        return kept;
+    }
+
+    void replaceItems(QList<Item> items, QHash<QString, int> rowOfID) {
         if (items == items_)
             return;
-        QHash<QString, int> rowOfID;
-        rowOfID.reserve(items.size());
         FoldedNameIndex index;
         index.reserve(items.size());
-        for (qsizetype row = 0; row < items.size(); ++row) {
-            const Item& item = items[row];
-            rowOfID.insert(item.id, int(row));
+        for (const Item& item : std::as_const(items)) {
             // Names never change: a result already folded is copied, not folded again.
             const auto previous = rowOfID_.constFind(item.id);
-            if (previous != rowOfID_.constEnd() && items_[*previous].name == item.name)
+            if (previous != rowOfID_.constEnd() &&
+                std::as_const(items_)[*previous].name == item.name)
                 index.appendFrom(index_, *previous);
             else
                 index.append(item.name);
@@ -342,7 +378,8 @@ private:
 
     void setPinned(const Item& item, bool pinned) {
         const auto row = rowOfID_.constFind(item.id);
-        if (row == rowOfID_.constEnd() || !(items_[*row] == item) || item.pinned == pinned)
+        if (row == rowOfID_.constEnd() || !(std::as_const(items_)[*row] == item) ||
+            item.pinned == pinned)
             return;
         items_[*row].pinned = pinned;
         reactToNewItems();
