@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -420,15 +421,17 @@ bool scanError(Scanner& scanner, ResponseError& error) {
     return read && keys.all();
 }
 
-// Roughly the bytes one item takes in an answer, to size the list once.
+// Roughly the bytes one item takes in an answer, to size the list once; an
+// answer of something else than items reserves no more than this many.
 constexpr qsizetype BytesPerItem = 160;
+constexpr qsizetype MostReservedItems = 1 << 18;
 
 template <class Item> bool scanItems(Scanner& scanner, QList<Item>& items, qsizetype answerSize) {
     if (scanner.takeWord("null"))
         return true;
     if (!scanner.take('['))
         return false;
-    items.reserve(answerSize / BytesPerItem + 1);
+    items.reserve(std::min(answerSize / BytesPerItem + 1, MostReservedItems));
     return scanner.elements([&] {
         if (!scanner.take('{'))
             return false;
