@@ -1,13 +1,11 @@
 #include "core/HTTPMirevaleAPI.hpp"
 
+#include "core/AnswerReader.hpp"
 #include "core/CompactJsonWriter.hpp"
-#include "core/JsonObjectReader.hpp"
 #include "core/ResponseError.hpp"
 #include "mirevale/libmirevale.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
-#include <QStringDecoder>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,32 +59,6 @@ char* call(const HTTPMirevaleAPI::LibraryCalls::Call& function, QByteArray reque
     return function(request.data()); // data() of a QByteArray is NUL-terminated
 }
 
-Expected<JsonObjectReader, DecodingError> readDocument(const QByteArray& answer) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString decoded = utf8.decode(answer);
-    if (utf8.hasError())
-        return DecodingError({}, QStringLiteral("the answer is not valid UTF-8"));
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
-    if (error.error != QJsonParseError::NoError)
-        return DecodingError({}, QStringLiteral("not valid JSON (%1 at byte %2)")
-                                     .arg(error.errorString())
-                                     .arg(error.offset));
-    if (!document.isObject())
-        return DecodingError({}, QStringLiteral("expected an object"));
-    return JsonObjectReader::from(document.object(), QString());
-}
-
-Expected<QList<ResponseError>, DecodingError> readErrors(const JsonObjectReader& answer) {
-    auto errors = answer.optionalArray(QStringLiteral("errors"));
-    if (!errors)
-        return std::move(errors).error();
-    if (!errors->has_value())
-        return QList<ResponseError>();
-    return JsonObjectReader::readArray<ResponseError>(
-        **errors, answer.pathOf(QStringLiteral("errors")), &ResponseError::fromJson);
-}
-
 // One error object as its conversion, several as multipleErrors in answer order.
 std::optional<MirevaleAPIError> combinedError(const QList<ResponseError>& errors,
                                               const QList<Account>& accounts) {
@@ -99,39 +71,6 @@ std::optional<MirevaleAPIError> combinedError(const QList<ResponseError>& errors
     for (const ResponseError& error : errors)
         converted.push_back(error.apiError(accounts));
     return MirevaleAPIError::multipleErrors(std::move(converted));
-}
-
-template <class Item> struct ListAnswer {
-    QList<Item> items;
-    QList<ResponseError> errors;
-};
-
-template <class Item>
-Expected<ListAnswer<Item>, DecodingError> readListAnswer(const QByteArray& text,
-                                                         const QString& itemsKey) {
-    auto answer = readDocument(text);
-    if (!answer)
-        return std::move(answer).error();
-    auto errors = readErrors(*answer);
-    if (!errors)
-        return std::move(errors).error();
-    auto data = answer->optionalObject(QStringLiteral("data"));
-    if (!data)
-        return std::move(data).error();
-    QList<Item> items;
-    if (data->has_value()) {
-        auto list = (*data)->optionalArray(itemsKey);
-        if (!list)
-            return std::move(list).error();
-        if (list->has_value()) {
-            auto read = JsonObjectReader::readArray<Item>(**list, (*data)->pathOf(itemsKey),
-                                                          &Item::fromJson);
-            if (!read)
-                return std::move(read).error();
-            items = std::move(read).value();
-        }
-    }
-    return ListAnswer<Item>{std::move(items), std::move(errors).value()};
 }
 
 template <class Item>
@@ -151,7 +90,7 @@ Result<QList<Item>> listCall(const HTTPMirevaleAPI::LibraryCalls::Call& function
     const LibraryAnswer answer(call(function, listRequest(accounts)), release);
     if (answer.isNull())
         return Result<QList<Item>>::failure(MirevaleAPIError::libEmptyResponse());
-    auto read = readListAnswer<Item>(answer.bytes(), itemsKey);
+    auto read = AnswerReader::list<Item>(answer.bytes(), itemsKey);
     if (!read)
         return Result<QList<Item>>::failure(std::move(read).error());
     return makeResult(std::move(read).value(), accounts);
@@ -185,10 +124,10 @@ Expected<Account, AnyError> HTTPMirevaleAPI::getAccount(const Account& account) 
     const LibraryAnswer answer(call(calls_.getAccount, accountRequest(account)), calls_.release);
     if (answer.isNull())
         return AnyError(MirevaleAPIError::libEmptyResponse());
-    auto document = readDocument(answer.bytes());
+    auto document = AnswerReader::document(answer.bytes());
     if (!document)
         return AnyError(std::move(document).error());
-    auto errors = readErrors(*document);
+    auto errors = AnswerReader::errors(*document);
     if (!errors)
         return AnyError(std::move(errors).error());
     auto data = document->optionalObject(QStringLiteral("data"));

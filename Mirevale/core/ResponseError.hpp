@@ -36,6 +36,8 @@ struct ResponseError {
     // exactly), if any. A provider may echo a request back into its message, so
     // any of the request's tokens found there is blotted out.
     MirevaleAPIError apiError(const QList<Account>& accounts) const;
+
+    bool operator==(const ResponseError&) const = default;
 };
 
 } // namespace mirevale

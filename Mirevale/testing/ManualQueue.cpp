@@ -48,6 +48,14 @@ std::size_t ManualQueue::runDue() {
     return ran;
 }
 
+bool ManualQueue::runNext() {
+    Task task;
+    if (!takeNext(now(), task))
+        return false;
+    task();
+    return true;
+}
+
 std::size_t ManualQueue::advance(std::chrono::milliseconds by) {
     const auto target = now() + by;
     std::size_t ran = 0;

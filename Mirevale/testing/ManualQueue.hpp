@@ -24,6 +24,8 @@ public:
 
     // Runs every task due by now, including those that due tasks add; returns how many ran.
     std::size_t runDue();
+    // Runs the first task due by now, one turn of the queue; false when none is due.
+    bool runNext();
     // Moves time forward, running each task when its due time is reached.
     std::size_t advance(std::chrono::milliseconds by);
     // Runs until nothing is left, moving time to each task's due time.

@@ -97,6 +97,14 @@ private slots:
         QTest::newRow("success, items in order")
             << Answer(R"({"errors":[],"data":{"repositories":)" + threeItems + "}}") << "success"
             << QStringList({"r1", "r2", "r3"}) << "";
+        QTest::newRow("success, escapes, unknown keys and whitespace")
+            << Answer(" {\"extra\":[1,{\"a\":null}],\"errors\":[],\"data\":{\"repositories\":"
+                      "[{\"url\":\"https:\\/\\/x\",\"name\":\"\\u003cb\\u003e \\ud83d\\ude00\","
+                      "\"id\":\"r\\u00e9\",\"more\":{\"b\":[true]}}]}}\n")
+            << "success" << QStringList({QString::fromUtf8("ré")}) << "";
+        QTest::newRow("success, a key written twice")
+            << Answer(R"({"data":{"repositories":[{"id":"r1","name":"n","name":"m","url":"u"}]}})")
+            << "success" << QStringList({"r1"}) << "";
         QTest::newRow("success, only the text before the first NUL")
             << Answer(QByteArray("{}\0garbage", 10)) << "success" << QStringList() << "";
         QTest::newRow("one error and no items is a failure")
