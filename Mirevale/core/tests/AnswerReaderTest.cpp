@@ -1,6 +1,6 @@
 #include "core/AnswerReader.hpp"
 
-#include "bridge/JsonWriter.hpp"
+#include "json/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/Response.hpp"
 
@@ -39,26 +39,26 @@ template <class Item> void checkAgreement(const QByteArray& answer, const QStrin
 // Answers as the library writes them, through its own writer.
 QByteArray libraryRepositoryAnswer(const std::vector<mirevale::domain::Repository>& items,
                                    const mirevale::domain::Status& error = {}) {
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     writer.beginArray();
     for (const auto& item : items)
         bridge::writeRepository(writer, item);
     writer.endArray();
     bridge::ListAnswer answer("repositories");
     answer.addList(writer.takeBuffer());
-    const bridge::MallocText text = answer.finish(error);
+    const json::MallocText text = answer.finish(error);
     return QByteArray(text.get());
 }
 
 QByteArray libraryMergeRequestAnswer(const std::vector<mirevale::domain::MergeRequest>& items) {
-    bridge::JsonWriter writer;
+    json::JsonWriter writer;
     writer.beginArray();
     for (const auto& item : items)
         bridge::writeMergeRequest(writer, item);
     writer.endArray();
     bridge::ListAnswer answer("mergeRequests");
     answer.addList(writer.takeBuffer());
-    const bridge::MallocText text = answer.finish({});
+    const json::MallocText text = answer.finish({});
     return QByteArray(text.get());
 }
 

@@ -4,7 +4,7 @@
 // (filter, order, selection), beside the plain rule that folds every name on
 // every keystroke and, when installed, fzf on the same names and queries.
 
-#include "bridge/JsonWriter.hpp"
+#include "json/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/ListWriter.hpp"
 #include "bridge/Response.hpp"
@@ -189,7 +189,7 @@ WrittenAnswer writeAnswer(const QList<Repository>& items) {
         writer.add(std::move(page));
     bridge::ListAnswer answer("repositories");
     answer.addList(writer.finish());
-    const bridge::MallocText text = answer.finish({});
+    const json::MallocText text = answer.finish({});
     const double milliseconds = msSince(start);
     return {QByteArray(text.get()), milliseconds};
 }
