@@ -49,9 +49,11 @@ public:
         const std::lock_guard lock(mutex_);
         return events_.contains(event);
     }
+    // A list of its own: a shared copy would let the next add() reallocate
+    // the array while this thread still drops its reference.
     QStringList list() const {
         const std::lock_guard lock(mutex_);
-        return events_;
+        return QStringList(events_.cbegin(), events_.cend());
     }
     std::thread::id destroyedOn;
 
