@@ -1,7 +1,6 @@
 #include "platform/BackgroundQueue.hpp"
 
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -72,7 +71,7 @@ struct BackgroundQueue::State {
     }
 
     static void runTimer(std::shared_ptr<State> state) {
-        pthread_setname_np(pthread_self(), "background-tim");
+        pthread_setname_np(pthread_self(), "bg-delays");
         std::unique_lock lock(state->mutex);
         while (!state->stopped) {
             if (state->delayed.empty()) {
