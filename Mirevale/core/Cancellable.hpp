@@ -5,7 +5,8 @@
 namespace mirevale {
 
 // The handle of a subscription: cancelling it, or letting it go, detaches the
-// subscriber. Work the publisher already started is not stopped.
+// subscriber and releases its handlers. Work the publisher already started is
+// not stopped.
 class Cancellable {
 public:
     Cancellable() = default;

@@ -20,6 +20,8 @@ public:
     [[nodiscard]] virtual std::optional<KeychainError> set(const QByteArray& data,
                                                            const QString& key) = 0;
     // Removes the item; itemNotFound when there is none. Operation "delete".
+    // An item the keychain holds but will not give out (a locked keyring) is
+    // an error of these calls, never a missing item.
     [[nodiscard]] virtual std::optional<KeychainError> remove(const QString& key) = 0;
     // The item's data, or nothing when there is no item. Operation "get".
     virtual Expected<std::optional<QByteArray>, KeychainError> data(const QString& key) = 0;

@@ -3,11 +3,16 @@
 #include "core/Cancellable.hpp"
 #include "core/TaskQueue.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace mirevale {
 
@@ -17,10 +22,16 @@ namespace mirevale {
 //
 // The subscriber is attached to its subject before the step runs, so nothing
 // the step sends can be lost. subscribeOn() runs the step on a queue;
-// receiveOn() delivers each value and the completion on a queue. Cancelling
-// takes effect at the delivery: a value or completion still queued when the
-// subscription is cancelled is dropped. Cancel on the receiving queue's thread
-// for that guarantee to hold without a race.
+// receiveOn() delivers each value and the completion on a queue.
+//
+// Cancelling releases the handlers at once, with whatever they hold, though
+// the step's work goes on: a value or completion not yet delivered is
+// dropped. Cancel may be called on any thread; when a handler is running on
+// another thread at that moment, cancel waits for it to return, so once
+// cancel has returned no handler runs and the handlers are gone. (A handler
+// must therefore not wait for the thread that cancels.) A handler may cancel
+// its own subscription; the handlers are then released as it returns. After
+// the completion has been delivered the handlers are released too.
 template <class Value, class Error> class OneShotPublisher {
 public:
     using Completion = std::optional<Error>; // nothing: finished normally
@@ -35,8 +46,9 @@ public:
             if (completed_.load())
                 return;
             post([receiver = receiver_, value = std::move(value)]() mutable {
-                if (!receiver->cancelled.load() && receiver->receiveValue)
-                    receiver->receiveValue(std::move(value));
+                receiver->deliver(
+                    [&value](const Handlers& handlers) { handlers.receiveValue(std::move(value)); },
+                    false);
             });
         }
         void finish() { complete(std::nullopt); }
@@ -46,11 +58,77 @@ public:
 
     private:
         friend class OneShotPublisher;
-        struct Receiver {
+        struct Handlers {
             ValueHandler receiveValue;
             CompletionHandler receiveCompletion;
-            std::shared_ptr<TaskQueue> queue;
-            std::atomic<bool> cancelled{false};
+        };
+
+        // The subscriber's side: its handlers until they are released, and
+        // the deliveries running now, so that cancel can wait for them.
+        class Receiver {
+        public:
+            Receiver(Handlers handlers, std::shared_ptr<TaskQueue> queue)
+                : queue(std::move(queue))
+                , handlers_(std::make_shared<const Handlers>(std::move(handlers))) {}
+
+            // Calls the handlers unless they were released; the last delivery
+            // (the completion) releases them.
+            template <class Call> void deliver(const Call& call, bool last) {
+                std::shared_ptr<const Handlers> handlers;
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (!handlers_)
+                        return;
+                    handlers = last ? std::move(handlers_) : handlers_;
+                    delivering_.push_back(std::this_thread::get_id());
+                }
+                const Running running(*this);
+                call(*handlers);
+                // Released here, before cancel may return, if it was called meanwhile.
+                handlers.reset();
+            }
+
+            void cancel() {
+                std::shared_ptr<const Handlers> released;
+                std::unique_lock lock(mutex_);
+                released = std::move(handlers_);
+                const auto self = std::this_thread::get_id();
+                finished_.wait(lock, [&] {
+                    return std::all_of(delivering_.cbegin(), delivering_.cend(),
+                                       [&self](std::thread::id id) { return id == self; });
+                });
+                lock.unlock();
+                // Whatever the handlers hold goes here, outside the lock.
+            }
+
+            const std::shared_ptr<TaskQueue> queue;
+
+        private:
+            // Marks the end of one delivery, however the handler ends.
+            class Running {
+            public:
+                explicit Running(Receiver& receiver)
+                    : receiver_(receiver) {}
+                Running(const Running&) = delete;
+                Running& operator=(const Running&) = delete;
+                ~Running() {
+                    {
+                        const std::lock_guard lock(receiver_.mutex_);
+                        auto& delivering = receiver_.delivering_;
+                        delivering.erase(std::find(delivering.begin(), delivering.end(),
+                                                   std::this_thread::get_id()));
+                    }
+                    receiver_.finished_.notify_all();
+                }
+
+            private:
+                Receiver& receiver_;
+            };
+
+            std::mutex mutex_;
+            std::condition_variable finished_;
+            std::shared_ptr<const Handlers> handlers_; // null once released
+            std::vector<std::thread::id> delivering_;  // one entry per delivery running
         };
 
         explicit Subject(std::shared_ptr<Receiver> receiver)
@@ -62,8 +140,11 @@ public:
             // Held shared, so the task stays cheap to copy into the queue.
             post([receiver = receiver_,
                   completion = std::make_shared<const Completion>(std::move(completion))]() {
-                if (!receiver->cancelled.load() && receiver->receiveCompletion)
-                    receiver->receiveCompletion(*completion);
+                receiver->deliver(
+                    [&completion](const Handlers& handlers) {
+                        handlers.receiveCompletion(*completion);
+                    },
+                    true);
             });
         }
 
@@ -98,10 +179,14 @@ public:
 
     [[nodiscard]] Cancellable sink(ValueHandler receiveValue,
                                    CompletionHandler receiveCompletion) const {
-        auto receiver = std::make_shared<typename Subject::Receiver>();
-        receiver->receiveValue = std::move(receiveValue);
-        receiver->receiveCompletion = std::move(receiveCompletion);
-        receiver->queue = receiveQueue_;
+        // A missing handler does nothing.
+        if (!receiveValue)
+            receiveValue = [](Value) {};
+        if (!receiveCompletion)
+            receiveCompletion = [](Completion) {};
+        auto receiver = std::make_shared<typename Subject::Receiver>(
+            typename Subject::Handlers{std::move(receiveValue), std::move(receiveCompletion)},
+            receiveQueue_);
         std::shared_ptr<Subject> subject(new Subject(receiver));
 
         auto subscribe = [step = step_, subject]() { step(subject); };
@@ -112,7 +197,7 @@ public:
 
         return Cancellable([weak = std::weak_ptr(receiver)]() {
             if (const auto receiver = weak.lock())
-                receiver->cancelled.store(true);
+                receiver->cancel();
         });
     }
 

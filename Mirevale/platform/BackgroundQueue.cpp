@@ -1,41 +1,127 @@
 #include "platform/BackgroundQueue.hpp"
 
-#include <QMetaObject>
-#include <QTimer>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+#include <utility>
 
 namespace mirevale::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a thread without work waits for more before it ends.
+constexpr std::chrono::seconds idleExpiry{30};
+
+} // namespace
+
+// Shared by the queue and each of its threads, so a thread that outlives the
+// queue still has what it waits on. Tasks are run and destroyed outside the
+// lock: destroying one may destroy the queue itself.
+struct BackgroundQueue::State {
+    explicit State(int maxThreads)
+        : maxThreads(maxThreads > 0 ? maxThreads : 1) {}
+
+    std::mutex mutex;
+    std::condition_variable workAdded;
+    std::condition_variable delaysChanged;
+    std::deque<Task> ready;
+    // Equal due times keep the order they were added in.
+    std::multimap<Clock::time_point, Task> delayed;
+    const int maxThreads;
+    int threads = 0;
+    int idle = 0;
+    bool stopped = false;
+
+    // Needs mutex. Starts a thread when the ready tasks outnumber the idle
+    // threads and there is room, else wakes one.
+    void addReady(const std::shared_ptr<State>& self, Task task) {
+        ready.push_back(std::move(task));
+        if (std::ssize(ready) > idle && threads < maxThreads) {
+            std::thread(runWorker, self).detach();
+            ++threads;
+        } else {
+            workAdded.notify_one();
+        }
+    }
+
+    static void runWorker(std::shared_ptr<State> state) {
+        pthread_setname_np(pthread_self(), "background");
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            ++state->idle;
+            const bool woken = state->workAdded.wait_for(
+                lock, idleExpiry, [&] { return state->stopped || !state->ready.empty(); });
+            --state->idle;
+            if (!woken || state->stopped) {
+                --state->threads;
+                return;
+            }
+            Task task = std::move(state->ready.front());
+            state->ready.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+    }
+
+    static void runTimer(std::shared_ptr<State> state) {
+        pthread_setname_np(pthread_self(), "bg-delays");
+        std::unique_lock lock(state->mutex);
+        while (!state->stopped) {
+            if (state->delayed.empty()) {
+                state->delaysChanged.wait(lock);
+                continue;
+            }
+            const auto due = state->delayed.begin()->first;
+            if (Clock::now() < due) {
+                state->delaysChanged.wait_until(lock, due);
+                continue;
+            }
+            const auto now = Clock::now();
+            while (!state->delayed.empty() && state->delayed.begin()->first <= now) {
+                auto node = state->delayed.extract(state->delayed.begin());
+                state->addReady(state, std::move(node.mapped()));
+            }
+        }
+    }
+};
 
 BackgroundQueue::BackgroundQueue(int maxThreads)
-    : timerContext_(std::make_unique<QObject>()) {
-    pool_.setMaxThreadCount(maxThreads);
-    timerThread_.setObjectName(QStringLiteral("background-timers"));
-    timerContext_->moveToThread(&timerThread_);
-    timerThread_.start();
+    : state_(std::make_shared<State>(maxThreads)) {
+    std::thread(State::runTimer, state_).detach();
 }
 
 BackgroundQueue::~BackgroundQueue() {
-    // The context lives on the timer thread, so it is deleted there, as that thread ends.
-    timerContext_.release()->deleteLater();
-    timerThread_.quit();
-    timerThread_.wait();
-    pool_.waitForDone();
+    std::deque<Task> ready;
+    std::multimap<Clock::time_point, Task> delayed;
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->stopped = true;
+        ready.swap(state_->ready);
+        delayed.swap(state_->delayed);
+    }
+    state_->workAdded.notify_all();
+    state_->delaysChanged.notify_all();
+    // The dropped tasks are released here, outside the lock.
 }
 
 void BackgroundQueue::async(Task task) {
-    pool_.start(std::move(task));
+    const std::lock_guard lock(state_->mutex);
+    state_->addReady(state_, std::move(task));
 }
 
 void BackgroundQueue::asyncAfter(std::chrono::milliseconds delay, Task task) {
-    QObject* context = timerContext_.get();
-    QThreadPool* pool = &pool_;
-    QMetaObject::invokeMethod(
-        context,
-        [context, pool, delay, task = std::move(task)]() mutable {
-            QTimer::singleShot(delay, context, [pool, task = std::move(task)]() mutable {
-                pool->start(std::move(task));
-            });
-        },
-        Qt::QueuedConnection);
+    const auto due = Clock::now() + delay;
+    const std::lock_guard lock(state_->mutex);
+    const auto added = state_->delayed.emplace(due, std::move(task));
+    if (added == state_->delayed.begin())
+        state_->delaysChanged.notify_one();
 }
 
 } // namespace mirevale::platform

@@ -2,8 +2,6 @@
 
 #include "core/TaskQueue.hpp"
 
-#include <QThread>
-#include <QThreadPool>
 #include <memory>
 
 namespace mirevale::platform {
@@ -12,18 +10,24 @@ namespace mirevale::platform {
 // provider library answers (tens of seconds at worst), so the pool is its own
 // and roomier than the machine's core count; delays are timed on a thread of
 // their own so that a busy main thread never holds a load back.
+//
+// Destroying the queue never waits: a task that is running ends on its own
+// thread (the process may end first), tasks not started yet and delayed ones
+// are dropped. It may therefore be destroyed anywhere, also by its own last
+// task releasing it; its threads keep only the shared state they work from.
 class BackgroundQueue final : public TaskQueue {
 public:
     explicit BackgroundQueue(int maxThreads = 16);
-    ~BackgroundQueue() override; // waits for running tasks; drops tasks still delayed
+    ~BackgroundQueue() override;
+    BackgroundQueue(const BackgroundQueue&) = delete;
+    BackgroundQueue& operator=(const BackgroundQueue&) = delete;
 
     void async(Task task) override;
     void asyncAfter(std::chrono::milliseconds delay, Task task) override;
 
 private:
-    QThreadPool pool_;
-    QThread timerThread_;
-    std::unique_ptr<QObject> timerContext_;
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 } // namespace mirevale::platform

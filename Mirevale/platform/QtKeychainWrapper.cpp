@@ -1,6 +1,7 @@
 #include "platform/QtKeychainWrapper.hpp"
 
 #include "platform/KeychainJobThread.hpp"
+#include "platform/SecretServiceSearch.hpp"
 
 #include <future>
 #include <memory>
@@ -92,11 +93,39 @@ Expected<std::optional<QByteArray>, KeychainError>
 QtKeychainWrapper::read(const QString& key, const QString& operation) const {
     Outcome outcome =
         run(key, [](const QString& service) { return new QKeychain::ReadPasswordJob(service); });
-    if (outcome.status == KeychainError::itemNotFoundStatus)
+    if (outcome.status == KeychainError::itemNotFoundStatus) {
+        if (auto error = confirmMissing(key, operation))
+            return *std::move(error);
         return std::optional<QByteArray>();
+    }
     if (auto error = KeychainError::fromStatus(operation, outcome.status, outcome.message))
         return *std::move(error);
     return std::optional<QByteArray>(std::move(outcome.data));
+}
+
+std::optional<KeychainError> QtKeychainWrapper::confirmMissing(const QString& key,
+                                                               const QString& operation) const {
+    // QtKeychain's Secret Service backend keeps the item under user = the key,
+    // server = the service name, type = "plaintext" or "base64" and xdg:schema
+    // = "org.qt.keychain", and looks it up by user, server and each type in
+    // turn; user and server alone match both forms.
+    const auto found = SecretServiceSearch::search(
+        {{QStringLiteral("user"), key}, {QStringLiteral("server"), serviceName_}});
+    if (!found)
+        return KeychainError::otherError(operation, QKeychain::OtherError, found.error());
+    switch (*found) {
+    case SecretServiceSearch::Found::nothing:
+        return std::nullopt;
+    case SecretServiceSearch::Found::locked:
+        return KeychainError::otherError(operation, QKeychain::AccessDenied,
+                                         QStringLiteral("the keyring is locked"));
+    case SecretServiceSearch::Found::unlocked:
+        break;
+    }
+    // Appeared since, or is there in a form the lookup missed: either way it
+    // is not missing.
+    return KeychainError::otherError(operation, QKeychain::OtherError,
+                                     QStringLiteral("the item exists but could not be read"));
 }
 
 } // namespace mirevale::platform

@@ -19,6 +19,10 @@ namespace mirevale::platform {
 // The value is written as text: the Secret Service keeps it as the UTF-8 text
 // itself, and reading gives back exactly those bytes. Every write uses the same
 // form, so a write always replaces the one item that a read finds.
+//
+// A read or a removal that finds no item while the keyring holds it locked
+// fails with "the keyring is locked", so a locked keyring never passes for an
+// empty one.
 class QtKeychainWrapper final : public KeychainWrapper {
 public:
     explicit QtKeychainWrapper(QString serviceName);
@@ -41,6 +45,10 @@ private:
                 const std::function<QKeychain::Job*(const QString& service)>& makeJob) const;
     Expected<std::optional<QByteArray>, KeychainError> read(const QString& key,
                                                             const QString& operation) const;
+    // QtKeychain answers "not found" for a locked item too (once the unlock
+    // prompt is dismissed): nothing only when the Secret Service has no item
+    // under the key either, else the error that stands for the read.
+    std::optional<KeychainError> confirmMissing(const QString& key, const QString& operation) const;
 
     QString serviceName_;
 };

@@ -8,10 +8,52 @@
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace mirevale;
+
+namespace {
+
+const char* const oneRepository =
+    R"({"data":{"viewer":{"repositories":{"nodes":[)"
+    R"({"id":"R_1","nameWithOwner":"octo/hello","url":"https://github.com/octo/hello"}],)"
+    R"("pageInfo":{"endCursor":null,"hasNextPage":false},"totalCount":1}}}})";
+
+ServiceContainer::Facilities loopbackFacilities() {
+    auto facilities = platform::desktopFacilities();
+    facilities.keychainWrapper = [] { return std::make_shared<testing::InMemoryKeychain>(); };
+    facilities.userDefaults = [] { return std::make_shared<testing::InMemoryUserDefaults>(); };
+    facilities.logSink = std::make_shared<testing::CapturingLogSink>();
+    return facilities;
+}
+
+// Holds the server's answers until the test opens it.
+class Gate {
+public:
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+} // namespace
 
 // A load through the real provider library, against a loopback server that
 // plays GitHub's GraphQL endpoint, on the real main and background queues.
@@ -26,18 +68,10 @@ private slots:
                 response.status = 404;
                 return;
             }
-            response.set_content(
-                R"({"data":{"viewer":{"repositories":{"nodes":[)"
-                R"({"id":"R_1","nameWithOwner":"octo/hello","url":"https://github.com/octo/hello"}],)"
-                R"("pageInfo":{"endCursor":null,"hasNextPage":false},"totalCount":1}}}})",
-                "application/json");
+            response.set_content(oneRepository, "application/json");
         });
 
-        auto facilities = platform::desktopFacilities();
-        facilities.keychainWrapper = [] { return std::make_shared<testing::InMemoryKeychain>(); };
-        facilities.userDefaults = [] { return std::make_shared<testing::InMemoryUserDefaults>(); };
-        facilities.logSink = std::make_shared<testing::CapturingLogSink>();
-        ServiceContainer container(facilities);
+        ServiceContainer container(loopbackFacilities());
 
         const Account account(Account::Provider::github,
                               QUrl(QString::fromStdString(server.baseURL())), QString(),
@@ -72,6 +106,59 @@ private slots:
         const auto requests = server.requests();
         QCOMPARE(requests.size(), std::size_t(1));
         QCOMPARE(requests.front().path, std::string("/graphql"));
+    }
+
+    // A subscription cancelled while the library waits for the provider lets
+    // go of its handlers at once; the load itself runs on, fills the cache,
+    // and delivers nothing.
+    void cancelReleasesTheHandlersWhileTheLoadRuns() {
+        auto gate = std::make_shared<Gate>();
+        std::atomic<bool> asked = false;
+        mirevale::testing::LoopbackServer server;
+        server.handle([gate, &asked](const httplib::Request&, httplib::Response& response) {
+            asked = true;
+            gate->wait();
+            response.set_content(oneRepository, "application/json");
+        });
+        const auto openGate = qScopeGuard([gate] { gate->open(); });
+
+        ServiceContainer container(loopbackFacilities());
+        QVERIFY(!container.accountStore.resolve()->add(
+            Account(Account::Provider::github, QUrl(QString::fromStdString(server.baseURL())),
+                    QString(), QStringLiteral("loopback-token"))));
+        const auto cache = container.repositoryCache.resolve();
+
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> handlersHold = held;
+        std::weak_ptr<RepositoryDataLoader> loadRuns;
+        std::atomic<int> delivered = 0;
+        Cancellable subscription;
+        {
+            const auto loader = container.repositoryDataLoader.resolve();
+            loadRuns = loader.loader<RepositoryDataLoader>();
+            subscription = loader.load(false)
+                               .subscribeOn(container.backgroundQueue.resolve())
+                               .receiveOn(container.mainQueue.resolve())
+                               .sink([held, &delivered](QList<Repository>) { ++delivered; },
+                                     [held, &delivered](std::optional<AnyError>) { ++delivered; });
+        }
+        held.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(asked.load(), 30000);
+        QVERIFY(!handlersHold.expired());
+        subscription.cancel();
+        QVERIFY(handlersHold.expired());
+        QVERIFY(!loadRuns.expired()); // the load is still waiting for the server
+
+        gate->open();
+        // The scheduled fetch keeps the loader until it has delivered.
+        QTRY_VERIFY_WITH_TIMEOUT(loadRuns.expired(), 30000);
+        QVERIFY(cache->value(RepositoryDataLoader::CacheKey::list).has_value());
+        // Whatever it sent to the main queue is there before this marker.
+        bool markerRan = false;
+        container.mainQueue.resolve()->async([&markerRan] { markerRan = true; });
+        QTRY_VERIFY(markerRan);
+        QCOMPARE(delivered.load(), 0);
     }
 };
 

@@ -2,8 +2,10 @@
 
 #include "testing/ManualQueue.hpp"
 
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTest>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -198,6 +200,119 @@ private slots:
         background->runAll();
         main->runAll();
         QCOMPARE(recorder.events, QStringList({"value:late", "finished"}));
+    }
+
+    // What the handlers hold goes with the cancel, not with the end of the
+    // work, which may be a long load.
+    void cancellingReleasesTheHandlers() {
+        auto main = std::make_shared<ManualQueue>();
+        auto background = std::make_shared<ManualQueue>();
+        int runs = 0;
+        const auto publisher =
+            sending({"a"}, std::nullopt, &runs).subscribeOn(background).receiveOn(main);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        int delivered = 0;
+        Cancellable subscription =
+            publisher.sink([held, &delivered](QString) { ++delivered; },
+                           [held, &delivered](Publisher::Completion) { ++delivered; });
+        held.reset();
+        QVERIFY(!watch.expired());
+        subscription.cancel();
+        QVERIFY(watch.expired());
+        QCOMPARE(runs, 0); // the work has not even started
+
+        background->runAll();
+        main->runAll();
+        QCOMPARE(runs, 1);
+        QCOMPARE(delivered, 0);
+    }
+
+    void completionReleasesTheHandlers() {
+        auto main = std::make_shared<ManualQueue>();
+        const auto publisher = sending({"a"}, std::nullopt).receiveOn(main);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        QStringList events;
+        Cancellable subscription = publisher.sink(
+            [held, &events](QString value) { events << value; },
+            [held, &events](Publisher::Completion) { events << QStringLiteral("finished"); });
+        held.reset();
+        main->runAll();
+        QCOMPARE(events, QStringList({"a", "finished"}));
+        QVERIFY(subscription.isActive());
+        QVERIFY(watch.expired());
+    }
+
+    // A handler that ends its own subscription: nothing more reaches it, and
+    // it is not released while it runs.
+    void handlerCancelsItsOwnSubscription() {
+        auto main = std::make_shared<ManualQueue>();
+        const auto publisher = sending({"a"}, std::nullopt).receiveOn(main);
+        auto held = std::make_shared<QString>(QStringLiteral("held"));
+        const std::weak_ptr<QString> watch = held;
+        QStringList events;
+        Cancellable subscription;
+        subscription = publisher.sink(
+            [held, &events, &subscription](QString value) {
+                subscription.cancel();
+                events << value + QStringLiteral(" with ") + *held; // still alive here
+            },
+            [held, &events](Publisher::Completion) { events << QStringLiteral("finished"); });
+        held.reset();
+        main->runAll();
+        QCOMPARE(events, QStringList({"a with held"}));
+        QVERIFY(watch.expired());
+    }
+
+    // Cancel on this thread while another thread delivers: no data race (run
+    // under ThreadSanitizer), and once cancel has returned no handler runs and
+    // what they held is gone.
+    void cancelWhileAnotherThreadDelivers() {
+        for (int round = 0; round < 200; ++round) {
+            std::thread sender;
+            std::atomic<bool> go = false;
+            const Publisher publisher([&sender, &go](std::shared_ptr<Publisher::Subject> subject) {
+                sender = std::thread([subject, &go] {
+                    while (!go.load())
+                        std::this_thread::yield();
+                    subject->send(QStringLiteral("a"));
+                    subject->send(QStringLiteral("b"));
+                    subject->finish();
+                });
+            });
+            auto held = std::make_shared<int>(round);
+            const std::weak_ptr<int> watch = held;
+            std::atomic<bool> cancelled = false;
+            std::atomic<int> late = 0;
+            std::atomic<int> delivered = 0;
+            const auto check = [&cancelled, &late, &delivered] {
+                if (cancelled.load())
+                    ++late;
+                ++delivered;
+                std::this_thread::yield();
+                if (cancelled.load())
+                    ++late;
+            };
+            Cancellable subscription =
+                publisher.sink([held, check](QString) { check(); },
+                               [held, check](Publisher::Completion) { check(); });
+            const auto joinSender = qScopeGuard([&sender, &go] {
+                go = true;
+                if (sender.joinable())
+                    sender.join();
+            });
+            held.reset();
+            go = true;
+            for (int spin = 0; spin < round % 50; ++spin)
+                std::this_thread::yield();
+            subscription.cancel();
+            cancelled = true;
+            QVERIFY(watch.expired());
+            sender.join();
+            QCOMPARE(late.load(), 0);
+            QVERIFY(delivered.load() <= 3);
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 
 using mirevale::ServiceRegistration;
 using mirevale::ServiceScope;
@@ -52,6 +53,51 @@ private slots:
         QCOMPARE(settings.resolve(), QStringLiteral("DS"));
         QCOMPARE(defaults.resolve(), QStringLiteral("D"));
         QCOMPARE(made, QStringList({"defaults", "settings"}));
+    }
+
+    // A factory that throws leaves no instance and no mark behind: the
+    // exception reaches the caller, and the next resolution tries again.
+    void throwingFactoryCanBeResolvedAgain_data() {
+        QTest::addColumn<bool>("single");
+        QTest::newRow("single instance") << true;
+        QTest::newRow("new each time") << false;
+    }
+    void throwingFactoryCanBeResolvedAgain() {
+        QFETCH(bool, single);
+        int runs = 0;
+        ServiceRegistration<std::shared_ptr<int>> registration(
+            QStringLiteral("flaky"), single ? ServiceScope::single : ServiceScope::newEachTime,
+            [&runs] {
+                if (++runs == 1)
+                    throw std::runtime_error("first run fails");
+                return std::make_shared<int>(runs);
+            });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, registration.resolve());
+        QVERIFY(!registration.hasInstance());
+
+        const auto service = registration.resolve();
+        QCOMPARE(runs, 2);
+        QVERIFY(service);
+        QCOMPARE(*service, 2);
+        QCOMPARE(registration.hasInstance(), single);
+    }
+
+    // The same through a dependency: the outer registration's factory sees
+    // the inner one throw, and both resolve once the inner one succeeds.
+    void throwingDependencyLeavesBothResolvable() {
+        bool fail = true;
+        ServiceRegistration<QString> inner(QStringLiteral("inner"), ServiceScope::single, [&fail] {
+            if (fail)
+                throw std::runtime_error("not yet");
+            return QStringLiteral("I");
+        });
+        ServiceRegistration<QString> outer(QStringLiteral("outer"), ServiceScope::single, [&inner] {
+            return inner.resolve() + QStringLiteral("O");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, outer.resolve());
+        fail = false;
+        QCOMPARE(outer.resolve(), QStringLiteral("IO"));
+        QCOMPARE(inner.resolve(), QStringLiteral("I"));
     }
 };
 

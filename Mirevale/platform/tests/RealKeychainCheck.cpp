@@ -9,7 +9,13 @@
 #include "testing/CapturingLogSink.hpp"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace mirevale;
@@ -39,6 +45,55 @@ int fail(const QString& text) {
     return 1;
 }
 
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+const QString secretServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString lockedText = QStringLiteral("the keyring is locked");
+
+QDBusMessage secretServiceCall(const QString& path, const QString& interface, const QString& method,
+                               const QList<QVariant>& arguments) {
+    QDBusMessage call = QDBusMessage::createMethodCall(secretService, path, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10'000);
+}
+
+// Unlocks the default collection with the daemon's password, as the login
+// session would, without a prompt: gnome-keyring's own interface for it takes
+// the password as a secret of a plain session opened on this connection.
+QString unlockKeyring() {
+    const QByteArray password = qgetenv("TEST_KEYRING_PASSWORD");
+    if (password.isEmpty())
+        return QStringLiteral("TEST_KEYRING_PASSWORD is not set");
+    const QDBusMessage session =
+        secretServiceCall(secretServicePath, QStringLiteral("org.freedesktop.Secret.Service"),
+                          QStringLiteral("OpenSession"),
+                          {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (session.type() != QDBusMessage::ReplyMessage || session.arguments().size() != 2)
+        return QStringLiteral("OpenSession: ") + session.errorMessage();
+    const QDBusMessage alias =
+        secretServiceCall(secretServicePath, QStringLiteral("org.freedesktop.Secret.Service"),
+                          QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty())
+        return QStringLiteral("ReadAlias: ") + alias.errorMessage();
+
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << qvariant_cast<QDBusObjectPath>(session.arguments().at(1)) << QByteArray() << password
+           << QStringLiteral("text/plain");
+    secret.endStructure();
+    const QDBusMessage unlocked = secretServiceCall(
+        secretServicePath,
+        QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"),
+        {alias.arguments().at(0), QVariant::fromValue(secret)});
+    if (unlocked.type() != QDBusMessage::ReplyMessage)
+        return QStringLiteral("UnlockWithMasterPassword: ") + unlocked.errorMessage();
+    return {};
+}
+
+bool isLockedError(const std::optional<KeychainError>& error, const QString& operation) {
+    return error && error->operation() == operation && error->msg() == lockedText;
+}
+
 class Check {
 public:
     Check()
@@ -65,7 +120,8 @@ public:
 
 int run(const QStringList& arguments) {
     if (arguments.isEmpty())
-        return fail(QStringLiteral("usage: add N | remove N | expect N... | expect-none | clear"));
+        return fail(QStringLiteral("usage: add N | remove N | expect N... | expect-none | clear | "
+                                   "add-while-locked N STORED..."));
     const QString command = arguments.first();
     QList<int> numbers;
     for (const QString& argument : arguments.mid(1))
@@ -117,6 +173,51 @@ int run(const QStringList& arguments) {
         if (const auto error = check.storage->remove())
             return fail(QStringLiteral("storage remove of a missing item: ") +
                         error->description());
+        return 0;
+    }
+    // The keyring holds the STORED accounts and is locked. Nothing may count
+    // as read or removed until it is unlocked; then adding N keeps them all.
+    if (command == u"add-while-locked") {
+        QList<Account> expected;
+        for (const int number : numbers.mid(1))
+            expected.append(makeAccount(number));
+        const Account added = makeAccount(numbers.value(0));
+
+        check.store.load();
+        const auto entries = check.sink->entries();
+        const bool loggedLocked =
+            std::any_of(entries.cbegin(), entries.cend(), [](const LogEntry& entry) {
+                return entry.level == LogLevel::error &&
+                       entry.message.startsWith(u"failed to load accounts: ") &&
+                       entry.message.contains(lockedText);
+            });
+        if (!loggedLocked)
+            return fail(QStringLiteral("a load of the locked keyring logged no error"));
+        if (!check.store.accounts().isEmpty())
+            return fail(QStringLiteral("a load of the locked keyring gave accounts"));
+
+        const auto refused = check.store.add(added);
+        if (!refused || !refused->is<KeychainError>() ||
+            !isLockedError(*refused->as<KeychainError>(), QStringLiteral("get")))
+            return fail(QStringLiteral("an add on the locked keyring was not refused as locked: ") +
+                        (refused ? refused->description() : QStringLiteral("it succeeded")));
+        if (!isLockedError(check.storage->remove(), QStringLiteral("delete")))
+            return fail(QStringLiteral("removing the item of a locked keyring did not fail"));
+        if (!isLockedError(check.wrapper->remove(KeychainStorage::accountsStorageKey),
+                           QStringLiteral("delete")))
+            return fail(QStringLiteral("deleting the item of a locked keyring did not fail"));
+        const auto read = check.wrapper->data(KeychainStorage::accountsStorageKey);
+        if (read || !isLockedError(read.error(), QStringLiteral("get")))
+            return fail(QStringLiteral("reading the item of a locked keyring did not fail"));
+
+        if (const QString error = unlockKeyring(); !error.isEmpty())
+            return fail(QStringLiteral("unlock: ") + error);
+        if (const auto error = check.store.add(added))
+            return fail(QStringLiteral("add after unlocking: ") + error->description());
+        expected.append(added);
+        if (check.store.accounts() != expected)
+            return fail(QStringLiteral("after unlocking expected accounts %1, have %2")
+                            .arg(ids(expected), ids(check.store.accounts())));
         return 0;
     }
     if (command == u"clear") {

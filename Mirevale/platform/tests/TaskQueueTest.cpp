@@ -3,9 +3,11 @@
 #include "platform/SerialQueue.hpp"
 #include "testing/ManualQueue.hpp"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +15,66 @@ using namespace std::chrono_literals;
 using namespace mirevale;
 using namespace mirevale::platform;
 using mirevale::testing::ManualQueue;
+
+namespace {
+
+// Holds tasks until the test opens it.
+class Gate {
+public:
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// What happened, from any thread, in order.
+class Events {
+public:
+    void add(const QString& event) {
+        const std::lock_guard lock(mutex_);
+        events_.append(event);
+    }
+    bool has(const QString& event) const {
+        const std::lock_guard lock(mutex_);
+        return events_.contains(event);
+    }
+    // A list of its own: a shared copy would let the next add() reallocate
+    // the array while this thread still drops its reference.
+    QStringList list() const {
+        const std::lock_guard lock(mutex_);
+        return QStringList(events_.cbegin(), events_.cend());
+    }
+    std::thread::id destroyedOn;
+
+private:
+    mutable std::mutex mutex_;
+    QStringList events_;
+};
+
+// Adds "destroyed" to the events when it is destroyed, and where.
+struct DestructionSignal {
+    explicit DestructionSignal(std::shared_ptr<Events> events)
+        : events(std::move(events)) {}
+    ~DestructionSignal() {
+        events->destroyedOn = std::this_thread::get_id();
+        events->add("destroyed");
+    }
+    std::shared_ptr<Events> events;
+};
+
+} // namespace
 
 class TaskQueueTest : public QObject {
     Q_OBJECT
@@ -96,22 +158,87 @@ private slots:
 
     // Loads block their thread until the library answers; others still get a thread.
     void backgroundQueueHasRoomBesideBlockedLoads() {
-        std::atomic<bool> release = false;
-        std::atomic<int> finished = 0;
+        auto gate = std::make_shared<Gate>();
+        auto finished = std::make_shared<std::atomic<int>>(0);
+        auto quickRan = std::make_shared<std::atomic<bool>>(false);
         {
             BackgroundQueue queue;
             for (int i = 0; i < 8; ++i)
-                queue.async([&] {
-                    while (!release)
-                        QThread::msleep(1);
-                    ++finished;
+                queue.async([gate, finished] {
+                    gate->wait();
+                    ++*finished;
                 });
-            std::atomic<bool> quickRan = false;
-            queue.async([&] { quickRan = true; });
-            QTRY_VERIFY(quickRan.load());
-            release = true;
+            queue.async([quickRan] { *quickRan = true; });
+            QTRY_VERIFY(quickRan->load());
+            gate->open();
         }
-        QCOMPARE(finished.load(), 8); // destruction waits for running tasks
+        // Destruction leaves running tasks to end by themselves.
+        QTRY_COMPARE(finished->load(), 8);
+    }
+
+    // The last owner of the queue may be one of its own tasks (a load that
+    // holds the loader that holds the queue): the queue is then destroyed on
+    // its own thread, which must not wait for itself.
+    void backgroundQueueReleasedInsideItsOwnTask_data() {
+        QTest::addColumn<bool>("delayed");
+        QTest::newRow("task") << false;
+        QTest::newRow("delayed task") << true;
+    }
+    void backgroundQueueReleasedInsideItsOwnTask() {
+        QFETCH(bool, delayed);
+        auto gate = std::make_shared<Gate>();
+        auto afterQueue = std::make_shared<Events>();
+        // Members are destroyed in reverse order: the queue first, then the
+        // signal, which so tells that the queue's destructor has returned.
+        struct LastOwner {
+            std::shared_ptr<DestructionSignal> signal;
+            std::shared_ptr<BackgroundQueue> queue;
+        };
+        auto queue = std::make_shared<BackgroundQueue>();
+        auto task = [owner = LastOwner{std::make_shared<DestructionSignal>(afterQueue), queue},
+                     gate] { gate->wait(); };
+        if (delayed)
+            queue->asyncAfter(1ms, std::move(task));
+        else
+            queue->async(std::move(task));
+        queue.reset();
+        gate->open();
+        QTRY_VERIFY(afterQueue->has("destroyed"));
+        QVERIFY(afterQueue->destroyedOn != std::this_thread::get_id());
+    }
+
+    // Quitting does not wait for a load under way: a running task goes on by
+    // itself after the queue is gone, and delayed tasks are dropped at once.
+    void destroyingTheBackgroundQueueDoesNotWaitForRunningTasks() {
+        auto events = std::make_shared<Events>();
+        auto gate = std::make_shared<Gate>();
+        auto queue = std::make_unique<BackgroundQueue>();
+        queue->async([events, gate] {
+            events->add("started");
+            gate->wait();
+            events->add("finished");
+        });
+        auto delayedRan = std::make_shared<std::atomic<bool>>(false);
+        auto delayedCaptures = std::make_shared<Events>();
+        queue->asyncAfter(1h, [signal = std::make_shared<DestructionSignal>(delayedCaptures),
+                               delayedRan] { *delayedRan = true; });
+        QTRY_VERIFY(events->has("started"));
+
+        // Destroyed on a thread of its own, so that a destructor that waits
+        // fails the test instead of blocking it.
+        std::thread destroyer([&queue, events] {
+            queue.reset();
+            events->add("destroyed");
+        });
+        const auto release = qScopeGuard([&] {
+            gate->open();
+            destroyer.join();
+        });
+        QTRY_VERIFY(events->has("destroyed"));
+        QVERIFY(delayedCaptures->has("destroyed")); // dropped, its captures released
+        gate->open();
+        QTRY_COMPARE(events->list(), (QStringList{"started", "destroyed", "finished"}));
+        QVERIFY(!delayedRan->load());
     }
 
     // One thread of its own, one task at a time, in the order queued.

@@ -7,7 +7,10 @@ set -eu
 
 if [ "${1:-}" = "--on-private-bus" ]; then
     check="$2"
-    printf '%s' "throw-away-$$" |
+    # The check program unlocks the keyring with it after locking it.
+    TEST_KEYRING_PASSWORD="throw-away-$$"
+    export TEST_KEYRING_PASSWORD
+    printf '%s' "$TEST_KEYRING_PASSWORD" |
         gnome-keyring-daemon --foreground --unlock --components=secrets \
             >"$TEST_TMP/keyring.log" 2>&1 &
     daemon=$!
@@ -29,9 +32,22 @@ if [ "${1:-}" = "--on-private-bus" ]; then
         sleep 0.1
     done
 
+    # A locked item makes QtKeychain ask the daemon for an unlock prompt. With
+    # no display here the prompter cannot start and the prompt is dismissed at
+    # once; the time limit keeps a step from waiting on a prompt regardless.
     step() {
         echo "step: $*"
-        "$check" "$@"
+        timeout 120 "$check" "$@"
+    }
+    lock_keyring() {
+        echo "lock the keyring"
+        collection=$(dbus-send --session --print-reply --dest=org.freedesktop.secrets \
+            /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default |
+            sed -n 's/^ *object path "\(.*\)"$/\1/p')
+        [ -n "$collection" ] && [ "$collection" != "/" ] || { echo "no default collection" >&2; exit 1; }
+        timeout 30 dbus-send --session --print-reply --dest=org.freedesktop.secrets \
+            /org/freedesktop/secrets org.freedesktop.Secret.Service.Lock \
+            "array:objpath:$collection" >/dev/null
     }
     step expect-none
     step add 1
@@ -42,6 +58,13 @@ if [ "${1:-}" = "--on-private-bus" ]; then
     step expect 2
     step add 3
     step expect 2 3
+    step add 1
+    step expect 2 3 1
+    # With the keyring locked a load, an add and a removal all fail, and an
+    # add once it is unlocked keeps every stored account.
+    lock_keyring
+    step add-while-locked 4 2 3 1
+    step expect 2 3 1 4
     step clear
     step expect-none
     echo "all steps passed"
