@@ -1,6 +1,7 @@
 #include "ui/SearchPanel.hpp"
 
 #include "ui/HideWindowAction.hpp"
+#include "ui/PanelDragArea.hpp"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -29,6 +30,11 @@ SearchPanel::SearchPanel(ContentFactory contentFactory)
     QColor background = QGuiApplication::palette().color(QPalette::Window);
     background.setAlphaF(backgroundOpacity);
     setColor(background);
+
+    // Under the content, so that presses no control takes drag the panel.
+    auto* dragArea = new PanelDragArea(contentItem());
+    dragArea->setZ(-1);
+    dragArea->setSize(fixedSize);
 
     connect(this, &QWindow::activeChanged, this, &SearchPanel::updateKey);
     connect(this, &QWindow::visibleChanged, this, &SearchPanel::updateKey);
@@ -59,7 +65,7 @@ void SearchPanel::installContent() {
     if (!content_)
         return;
     content_->setParentItem(contentItem());
-    content_->setSize(contentItem()->size());
+    content_->setSize(QQuickWindow::size());
     connect(contentItem(), &QQuickItem::widthChanged, content_.get(),
             [this] { content_->setWidth(contentItem()->width()); });
     connect(contentItem(), &QQuickItem::heightChanged, content_.get(),
@@ -71,15 +77,6 @@ void SearchPanel::closeEvent(QCloseEvent* event) {
     event->ignore();
     orderOut();
     clearFirstResponder();
-}
-
-void SearchPanel::mousePressEvent(QMouseEvent* event) {
-    QQuickWindow::mousePressEvent(event);
-    // A press that no control took lands on the background, which moves the panel.
-    if (!event->isAccepted() && event->button() == Qt::LeftButton) {
-        startSystemMove();
-        event->accept();
-    }
 }
 
 // Qt reports the loss of focus only once the window system says so, after the
