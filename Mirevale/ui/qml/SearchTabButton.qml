@@ -27,6 +27,8 @@ AbstractButton {
 
     contentItem: Text {
         id: title
+        // The button speaks for its title: one accessible element.
+        Accessible.ignored: true
         text: button.label
         textFormat: Text.PlainText
         color: button.palette.windowText
