@@ -7,10 +7,11 @@ packages=(
     libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev rapidjson-dev libicu-dev libgtest-dev libgmock-dev
     libcpp-httplib-dev python3 python3-graphql-core
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qtkeychain-qt6-dev libsystemd-dev
-    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-window
-    qml6-module-qtquick-layouts qml6-module-qtqml-workerscript qml6-module-qttest
+    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick qml6-module-qtquick-controls
+    qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
+    qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6
     libxcb1-dev libxcb-keysyms1-dev
-    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth
+    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils
 )
 
 missing=()

@@ -6,12 +6,14 @@
 #include "platform/HeapSlack.hpp"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     mirevale::platform::keepHeapSlack(mirevale::platform::RefreshHeapSlack);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Mirevale"));
     QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Mirevale/assets/AppIcon.svg")));
     // A tray application: closing a window never ends it; the menu's Quit does.
     QApplication::setQuitOnLastWindowClosed(false);
     auto facilities = mirevale::platform::desktopFacilities();

@@ -44,7 +44,7 @@ public:
 
     // Registers with the account store (held weakly there) and loads nothing.
     SearchViewModel(std::shared_ptr<AccountStore> accountStore, AnyDataLoader<Item> dataLoader,
-                    AnyResultItemPinner<Item> pinStore, HideWindowAction hideWindow,
+                    AnyResultItemPinner<Item> pinStore, HideWindow hideWindow,
                     Services services, QObject* parent = nullptr)
         : SearchViewModelBase(std::move(hideWindow), std::move(services), parent)
         , accountStore_(std::move(accountStore))
@@ -188,7 +188,8 @@ public:
             return;
         logger().info("open selected result item (id: %{public}s, url: %{private}s)", item->id,
                       item->url);
-        hideWindow()();
+        if (hideWindow())
+            hideWindow()();
         item->open(*services().urlOpener);
     }
 

@@ -5,7 +5,7 @@
 
 namespace mirevale {
 
-SearchViewModelBase::SearchViewModelBase(HideWindowAction hideWindow, Services services,
+SearchViewModelBase::SearchViewModelBase(HideWindow hideWindow, Services services,
                                          QObject* parent)
     : QObject(parent)
     , hideWindow_(std::move(hideWindow))

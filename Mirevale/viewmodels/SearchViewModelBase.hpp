@@ -5,7 +5,7 @@
 #include "core/Pasteboard.hpp"
 #include "core/TaskQueue.hpp"
 #include "core/UrlOpener.hpp"
-#include "viewmodels/HideWindowAction.hpp"
+#include <functional>
 #include "viewmodels/SearchResultListModel.hpp"
 
 #include <QObject>
@@ -64,6 +64,10 @@ public:
     Q_ENUM(State)
 
     // What a model needs besides its loader, pin store and account store.
+    // Hides the window that shows the view: the window layer makes it over its
+    // window, held weakly; an empty one hides nothing.
+    using HideWindow = std::function<void()>;
+
     struct Services {
         std::shared_ptr<TaskQueue> mainQueue;       // deliveries and the deferred failure
         std::shared_ptr<TaskQueue> backgroundQueue; // where a load subscribes
@@ -138,7 +142,7 @@ signals:
     void selectionChanged();
 
 protected:
-    SearchViewModelBase(HideWindowAction hideWindow, Services services, QObject* parent);
+    SearchViewModelBase(HideWindow hideWindow, Services services, QObject* parent);
 
     // The filtered position of the result with this id, or -1. O(1).
     virtual int positionOfID(const QString& id) const = 0;
@@ -159,7 +163,7 @@ protected:
     // After a filter: the count and the selected index may be new.
     void filterApplied();
 
-    const HideWindowAction& hideWindow() const { return hideWindow_; }
+    const HideWindow& hideWindow() const { return hideWindow_; }
     const Services& services() const { return services_; }
     const Logger& logger() const { return services_.logger; }
 
@@ -168,7 +172,7 @@ private:
 
     void selectionRowChanged(const std::optional<QString>& id, int role);
 
-    HideWindowAction hideWindow_;
+    HideWindow hideWindow_;
     Services services_;
     SearchResultListModel* listModel_; // child
     State state_ = Initial;

@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
             ServiceContainer container(s.facilities());
             RepositorySearchViewModel model(
                 container.accountStore.resolve(), container.repositoryDataLoader.resolve(),
-                container.repositoryPinner.resolve(), HideWindowAction(),
+                container.repositoryPinner.resolve(), SearchViewModelBase::HideWindow(),
                 {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
                  std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
             auto start = Clock::now();
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
         ServiceContainer container(s.facilities());
         RepositorySearchViewModel model(
             container.accountStore.resolve(), container.repositoryDataLoader.resolve(),
-            container.repositoryPinner.resolve(), HideWindowAction(),
+            container.repositoryPinner.resolve(), SearchViewModelBase::HideWindow(),
             {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
              std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
         model.setItems(items);

@@ -109,7 +109,7 @@ template <class Item> struct Harness {
     std::unique_ptr<SearchViewModel<Item>> make(AnyDataLoader<Item> dataLoader) {
         return std::make_unique<SearchViewModel<Item>>(
             container.accountStore.resolve(), std::move(dataLoader), pinStore(),
-            HideWindowAction([events = events] { events->append(QStringLiteral("hide")); }),
+            SearchViewModelBase::HideWindow([events = events] { events->append(QStringLiteral("hide")); }),
             SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue,
                                           std::make_shared<RecordingOpener>(events), pasteboard,
                                           container.searchLogger()});

@@ -1,0 +1,200 @@
+#include "app/CompositionRoot.hpp"
+#include "core/NotificationName.hpp"
+#include "testing/FakeServices.hpp"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+#include <xcb/xcb.h>
+
+using namespace mirevale;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What an X tool prints; the test fails when the tool does.
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30'000) || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAllStandardError();
+        return QStringLiteral("<failed>");
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString windowId(const QWindow& window) {
+    return QString::number(window.winId());
+}
+
+// A number from xwininfo's report, as "Width: 680".
+int windowInfo(const QString& report, const QString& field) {
+    const QRegularExpression line(QRegularExpression::escape(field) +
+                                  QStringLiteral(":\\s+(-?\\d+)"));
+    const auto match = line.match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Asks the window to close as a window manager does, with WM_DELETE_WINDOW.
+void sendCloseRequest(const QWindow& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const auto atom = [connection](const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    };
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
+} // namespace
+
+class SearchPanelWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        root_ = std::make_unique<app::CompositionRoot>(fakes_.facilities(), nullptr);
+        const auto center = root_->services().notificationCenter.resolve();
+        appeared_ = center->addObserver(NotificationName::searchPanelDidAppear,
+                                        [this](const Notification&) { posted_.append("appear"); });
+        disappeared_ =
+            center->addObserver(NotificationName::searchPanelDidDisappear,
+                                [this](const Notification&) { posted_.append("disappear"); });
+        QVERIFY(!root_->searchPanel().isVisible());
+        root_->searchPanelController().loadMainView();
+        QVERIFY(root_->searchPanel().content() != nullptr);
+    }
+
+    void init() { posted_.clear(); }
+
+    void cleanup() {
+        if (root_->searchPanel().isVisible()) {
+            root_->searchPanelController().togglePanel();
+            QTRY_VERIFY(!root_->searchPanel().isVisible());
+        }
+    }
+
+    void theShownPanelIsAFramelessWindowAboveOthers() {
+        show();
+        const QString properties =
+            run("xprop", {"-id", windowId(panel()), "WM_NAME", "_NET_WM_STATE",
+                          "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"});
+        QVERIFY2(properties.contains("WM_NAME(STRING) = \"Search\"") ||
+                     properties.contains("WM_NAME(UTF8_STRING) = \"Search\""),
+                 qPrintable(properties));
+        QVERIFY2(properties.contains("_NET_WM_STATE_ABOVE"), qPrintable(properties));
+        // Motif hints: flags, functions, decorations, ... with no decorations at all.
+        const QRegularExpression noDecorations(
+            "_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = 0x[0-9a-f]*[2367abef], 0x[0-9a-f]+, 0x0\\b");
+        QVERIFY2(noDecorations.match(properties).hasMatch(), qPrintable(properties));
+    }
+
+    // The screen is 1280 x 800; wherever the panel was, it shows in the middle.
+    void theShownPanelIs680By450AndCentred() {
+        panel().setPosition(QPoint(10, 20));
+        run("xdotool", {"mousemove", "1000", "700"});
+        show();
+        const QString info = run("xwininfo", {"-id", windowId(panel())});
+        QCOMPARE(windowInfo(info, "Width"), 680);
+        QCOMPARE(windowInfo(info, "Height"), 450);
+        QCOMPARE(windowInfo(info, "Absolute upper-left X"), (1280 - 680) / 2);
+        QCOMPARE(windowInfo(info, "Absolute upper-left Y"), (800 - 450) / 2);
+        QVERIFY(info.contains("IsViewable"));
+    }
+
+    void theShownPanelHasTheKeyboardFocus() {
+        show();
+        QTRY_COMPARE(run("xdotool", {"getwindowfocus"}).trimmed(), windowId(panel()));
+        QCOMPARE(posted_, QStringList{"appear"});
+    }
+
+    void theShortcutHidesItAndShowsItAgain() {
+        show();
+        root_->searchPanelController().togglePanel();
+        QVERIFY(!root_->searchPanelController().isShowing());
+        QTRY_VERIFY(run("xwininfo", {"-id", windowId(panel())}).contains("IsUnMapped"));
+        show();
+        QCOMPARE(posted_, (QStringList{"appear", "disappear", "appear"}));
+    }
+
+    void anotherWindowTakingTheFocusHidesIt() {
+        show();
+        QProcess other;
+        other.start("xmessage", {"-geometry", "+0+0", "another application"});
+        QVERIFY(other.waitForStarted());
+        const QString otherId =
+            run("xdotool", {"search", "--sync", "--name", "^xmessage$"}).trimmed();
+        QVERIFY2(!otherId.isEmpty() && otherId != "<failed>", qPrintable(otherId));
+        run("xdotool", {"windowfocus", "--sync", otherId.section('\n', 0, 0)});
+
+        QTRY_VERIFY(!root_->searchPanelController().isShowing());
+        QVERIFY(!panel().isVisible());
+        QCOMPARE(posted_, (QStringList{"appear", "disappear"}));
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // Alt+F4 or the window manager's close: the panel hides and lives on.
+    void aCloseRequestOnlyHidesIt() {
+        show();
+        const WId before = panel().winId();
+        sendCloseRequest(panel());
+        QTRY_VERIFY(!panel().isVisible());
+        QVERIFY(!root_->searchPanelController().isShowing());
+        QCOMPARE(posted_, (QStringList{"appear", "disappear"}));
+
+        show();
+        QCOMPARE(panel().winId(), before);
+        QVERIFY(root_->searchPanel().content() != nullptr);
+    }
+
+    void theQueryAndTabSurviveAShortHideButNotALongOne() {
+        show();
+        SearchPanelViewModel& model = *root_->searchPanelModel();
+        model.setQuery("mire");
+        model.tabModel()->switchTo(SearchTab::mergeRequests);
+        root_->searchPanelController().togglePanel();
+        fakes_.clock->advance(299s);
+        show();
+        QCOMPARE(model.query(), QStringLiteral("mire"));
+        QCOMPARE(model.tabModel()->selectedTab(), SearchTab::mergeRequests);
+
+        root_->searchPanelController().togglePanel();
+        fakes_.clock->advance(300s);
+        show();
+        QCOMPARE(model.query(), QString());
+        QCOMPARE(model.tabModel()->selectedTab(), SearchTab::repositories);
+    }
+
+private:
+    ui::SearchPanel& panel() { return root_->searchPanel(); }
+
+    // As the global shortcut does; the panel shows once it has the focus.
+    void show() {
+        root_->searchPanelController().togglePanel();
+        QTRY_VERIFY(root_->searchPanelController().isShowing());
+    }
+
+    testing::FakeServices fakes_;
+    std::unique_ptr<app::CompositionRoot> root_;
+    QStringList posted_;
+    NotificationCenter::Observation appeared_;
+    NotificationCenter::Observation disappeared_;
+};
+
+QTEST_MAIN(SearchPanelWindowTest)
+#include "SearchPanelWindowTest.moc"

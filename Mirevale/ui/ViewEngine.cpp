@@ -1,0 +1,45 @@
+#include "ui/ViewEngine.hpp"
+
+#include <QQmlComponent>
+
+// Generated with the module: registers its C++ types when the module is first
+// imported, once the linker keeps it.
+void qml_register_types_Mirevale();
+
+namespace mirevale::ui {
+
+std::unique_ptr<QQmlEngine> ViewEngine::make() {
+    auto engine = std::make_unique<QQmlEngine>();
+    prepare(*engine);
+    return engine;
+}
+
+void ViewEngine::prepare(QQmlEngine& engine) {
+    volatile auto keepTypeRegistration = &qml_register_types_Mirevale;
+    Q_UNUSED(keepTypeRegistration);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& name,
+                                                   const QVariantMap& properties) {
+    QQmlComponent component(&engine, moduleUrl().resolved(QUrl(name + QStringLiteral(".qml"))));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (component.isError() || !object) {
+        for (const QQmlError& error : component.errors())
+            qCritical("view %s: %s", qPrintable(name), qPrintable(error.toString()));
+        return nullptr;
+    }
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    if (!item) {
+        qCritical("view %s is not an item", qPrintable(name));
+        return nullptr;
+    }
+    object.release();
+    return std::unique_ptr<QQuickItem>(item);
+}
+
+QUrl ViewEngine::moduleUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/qml/"));
+}
+
+} // namespace mirevale::ui

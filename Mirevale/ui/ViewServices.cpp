@@ -1,0 +1,31 @@
+#include "ui/ViewServices.hpp"
+
+#include <QQmlEngine>
+
+namespace mirevale::ui {
+namespace {
+
+constexpr char engineProperty[] = "mirevaleViewServices";
+
+} // namespace
+
+ViewServices::ViewServices(NotificationBridge& notifications, QObject* parent)
+    : QObject(parent)
+    , notifications_(notifications) {}
+
+void ViewServices::attach(QQmlEngine& engine) {
+    // The composition root owns this object, not the engine.
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&notifications_, QJSEngine::CppOwnership);
+    engine.setProperty(engineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+ViewServices* ViewServices::create(QQmlEngine* engine, QJSEngine*) {
+    auto* services =
+        qobject_cast<ViewServices*>(engine->property(engineProperty).value<QObject*>());
+    if (!services)
+        qCritical("the view engine has no services attached");
+    return services;
+}
+
+} // namespace mirevale::ui

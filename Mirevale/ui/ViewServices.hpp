@@ -1,0 +1,38 @@
+#pragma once
+
+#include "viewmodels/NotificationBridge.hpp"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace mirevale::ui {
+
+// The application's services as the views see them, through the singleton
+// `ViewServices` of the Mirevale module. The composition root owns the one
+// instance and attaches it to the view engine before any view is made; each
+// engine answers with the instance attached to it, so nothing is global.
+class ViewServices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The notification centre: its posts arrive as signals, and views post through it.
+    Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
+
+public:
+    explicit ViewServices(NotificationBridge& notifications, QObject* parent = nullptr);
+
+    NotificationBridge* notifications() const { return &notifications_; }
+
+    // Makes these the services of the views that the engine builds.
+    void attach(QQmlEngine& engine);
+    // The instance attached to the engine; QML calls it on first use.
+    static ViewServices* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+private:
+    NotificationBridge& notifications_;
+};
+
+} // namespace mirevale::ui

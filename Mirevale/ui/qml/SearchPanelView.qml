@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+import Mirevale
+
+// The panel's content: the tab bar, a divider, and the selected tab's view.
+// The query, the tab and the time of last activity live in the model, which
+// outlives this view.
+FocusScope {
+    id: root
+
+    required property SearchPanelViewModel model
+    required property HideWindowAction hideWindow
+
+    implicitWidth: 680
+    implicitHeight: 450
+    focus: true
+
+    // The search field moves between the tabs with Tab and Shift-Tab; the
+    // panel does the same for the keys that reach it.
+    Keys.onPressed: event => {
+        const notifications = ViewServices.notifications
+        if (event.key === Qt.Key_Backtab
+                || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))) {
+            notifications.postSearchBarCommand(SearchBarCommand.insertBacktab)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Tab) {
+            notifications.postSearchBarCommand(SearchBarCommand.insertTab)
+            event.accepted = true
+        }
+    }
+
+    Connections {
+        target: ViewServices.notifications
+        function onSearchPanelDidAppear() { root.forceActiveFocus() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SearchTabView {
+            Layout.fillWidth: true
+            model: root.model.tabModel
+        }
+
+        Divider {
+            Layout.fillWidth: true
+        }
+
+        Loader {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            sourceComponent: root.model.tabModel.selectedTab === SearchTab.mergeRequests
+                             ? mergeRequestSearchView : repositorySearchView
+        }
+    }
+
+    Component {
+        id: repositorySearchView
+        RepositorySearchView {
+            panel: root.model
+            hideWindow: root.hideWindow
+        }
+    }
+
+    Component {
+        id: mergeRequestSearchView
+        MergeRequestSearchView {
+            panel: root.model
+            hideWindow: root.hideWindow
+        }
+    }
+}

@@ -1,0 +1,68 @@
+#include "ui/ViewEngine.hpp"
+#include "ui/ViewServices.hpp"
+
+#include <QDirIterator>
+#include <QImage>
+#include <QQmlComponent>
+#include <QtTest>
+
+using namespace mirevale;
+using namespace mirevale::ui;
+
+namespace {
+
+QStringList moduleFiles(const QStringList& patterns) {
+    QStringList files;
+    QDirIterator it(QStringLiteral(":/qt/qml/Mirevale"), patterns, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Every view of the module compiles with the Qt Quick modules installed on
+// this machine: a module that the set-up did not install fails here.
+class QmlModuleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyViewLoads_data() {
+        QTest::addColumn<QString>("file");
+        const QStringList files = moduleFiles({QStringLiteral("*.qml")});
+        QVERIFY(files.size() >= 8);
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file.section('/', -1))) << file;
+    }
+
+    void everyViewLoads() {
+        QFETCH(QString, file);
+        const std::shared_ptr<QQmlEngine> engine = ViewEngine::make();
+        const auto center = std::make_shared<NotificationCenter>();
+        NotificationBridge notifications(center);
+        ViewServices services(notifications);
+        services.attach(*engine);
+
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    }
+
+    void everyAssetLoads_data() {
+        QTest::addColumn<QString>("file");
+        const QStringList files = moduleFiles({QStringLiteral("*.svg"), QStringLiteral("*.png")});
+        QVERIFY(!files.isEmpty());
+        for (const QString& file : files)
+            QTest::newRow(qPrintable(file.section('/', -1))) << file;
+    }
+
+    void everyAssetLoads() {
+        QFETCH(QString, file);
+        const QImage image(file);
+        QVERIFY2(!image.isNull(), qPrintable(file));
+    }
+};
+
+QTEST_MAIN(QmlModuleTest)
+#include "QmlModuleTest.moc"

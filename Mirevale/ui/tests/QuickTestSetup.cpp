@@ -1,0 +1,42 @@
+#include "core/Log.hpp"
+#include "testing/CapturingLogSink.hpp"
+#include "testing/InMemoryUserDefaults.hpp"
+#include "ui/HideWindowAction.hpp"
+#include "ui/ViewEngine.hpp"
+#include "ui/ViewServices.hpp"
+#include "viewmodels/SearchPanelViewModel.hpp"
+
+#include <QQmlContext>
+#include <QtQuickTest>
+
+using namespace mirevale;
+using namespace mirevale::ui;
+
+// The views under test get the services the composition root would give them,
+// over fakes: "panelModel" is a panel's content state and "noWindow" a
+// window-hiding action without a window.
+class QuickTestSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        ViewEngine::prepare(*engine);
+        services_.attach(*engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
+        engine->rootContext()->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
+    }
+
+private:
+    std::shared_ptr<NotificationCenter> center_ = std::make_shared<NotificationCenter>();
+    std::shared_ptr<testing::CapturingLogSink> logs_ =
+        std::make_shared<testing::CapturingLogSink>();
+    NotificationBridge notifications_{center_};
+    ViewServices services_{notifications_};
+    SearchPanelViewModel panelModel_{
+        std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center_,
+        [] { return std::chrono::system_clock::now(); }, Log::search(logs_)};
+    HideWindowAction noWindow_;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(views, QuickTestSetup)
+#include "QuickTestSetup.moc"
