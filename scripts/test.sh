@@ -21,8 +21,8 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
 
 # The tests where the library's threads meet: overlapping C calls, the batch
 # client's workers, many threads on the one transport thread, and connections
-# kept and reused across calls.
-concurrency='^(BatchClient\.|CInterface\.Overlapping|HttpClientTest\.(ServesManyThreadsAtOnce|ConsecutiveRequestsAndCallsReuseOneConnection|ABurstOfTransfers))'
+# kept and reused across calls, and the transfer loop's failure paths.
+concurrency='^(BatchClient\.|TransferLoopTest\.|CInterface\.Overlapping|HttpClientTest\.(ServesManyThreadsAtOnce|ConsecutiveRequestsAndCallsReuseOneConnection|ABurstOfTransfers))'
 # And where the application's threads meet: the task queues, the publisher and
 # its cancel, the loaders, and a load through the library on the real queues.
 app_concurrency='^app\.(task_queue|one_shot_publisher|result_data_loader|any_data_loader|loader_library)_test$'
