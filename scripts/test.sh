@@ -17,7 +17,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIREVALE_BUILD_APP=
     -DCMAKE_C_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined" \
     -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+# Qt Quick draws with the software renderer here: Mesa's GL driver, unloaded
+# at exit, leaves allocations LeakSanitizer can only show as unknown.
+QT_QUICK_BACKEND=software ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
 
 # The tests where the library's threads meet: overlapping C calls, the batch
 # client's workers, many threads on the one transport thread, and connections

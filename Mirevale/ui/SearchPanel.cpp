@@ -40,6 +40,9 @@ SearchPanel::SearchPanel(ContentFactory contentFactory)
 }
 
 SearchPanel::~SearchPanel() {
+    // QWindow's own destructor hides the window and so signals again, when
+    // this part of the object is already gone.
+    disconnect(this, nullptr, this, nullptr);
     delegate_ = nullptr;
     content_.reset();
 }

@@ -420,7 +420,8 @@ TEST(HttpClientTest, ConsecutiveRequestsAndCallsReuseOneConnection) {
 // Accounts may be served on different connections, but each opens at most
 // one, and a later call of the same accounts opens none.
 TEST(HttpClientTest, EachAccountKeepsItsConnectionForTheNextCall) {
-    LoopbackServer server;
+    // Idle connections must outlive a slow (sanitized, loaded) first call.
+    LoopbackServer server(64, 5s);
     server.handle([](const auto&, auto& response) { response.set_content("{}", "text/plain"); });
     const auto client = directClient();
     constexpr int Accounts = 8;
