@@ -17,7 +17,7 @@ XdgAutostart::XdgAutostart(QString executablePath)
 
 QString XdgAutostart::entryPath() {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base-directory specification has relative paths ignored.
+    // XDG base-directory rules: a relative path is ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
     return configHome + QStringLiteral("/autostart/") + QString::fromLatin1(bundleIdentifier) +

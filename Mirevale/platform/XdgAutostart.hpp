@@ -26,7 +26,7 @@ public:
     // or ~/.config when that is unset, empty or not absolute.
     static QString entryPath();
     // The Exec value that runs the program at the path: the path quoted and
-    // escaped as the Desktop Entry Specification asks.
+    // escaped as Desktop Entry files require.
     static QString execValue(const QString& executablePath);
     QByteArray entryContents() const;
 

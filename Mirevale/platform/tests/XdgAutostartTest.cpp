@@ -10,7 +10,7 @@ using namespace mirevale::platform;
 
 namespace {
 
-// What a reader of the Desktop Entry Specification makes of an Exec value
+// What a Desktop Entry reader makes of an Exec value
 // holding one quoted argument: the string escapes first, then the quoting.
 QString argumentOf(const QString& execValue) {
     QString unescaped;
