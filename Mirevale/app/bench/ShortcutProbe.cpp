@@ -4,10 +4,6 @@
 // showing and the median. Run it against an application that is up and idle
 // (scripts/bench-app.sh does).
 // Usage: mirevale_shortcut_probe ROUNDS
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +14,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -115,11 +114,11 @@ private:
         if (window == panel_)
             return true;
         for (const xcb_atom_t property : {xcb_atom_t(XCB_ATOM_WM_NAME), netWmName_}) {
-            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                connection_,
-                xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                 64),
-                nullptr));
+            Reply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 0, window, property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                                       nullptr));
             if (!reply)
                 continue;
             const std::string name(static_cast<const char*>(xcb_get_property_value(reply.get())),
