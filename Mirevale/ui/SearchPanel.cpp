@@ -41,6 +41,10 @@ SearchPanel::SearchPanel(ContentFactory contentFactory)
 
 SearchPanel::~SearchPanel() {
     delegate_ = nullptr;
+    // QWindow's destructor hides the window and reports it; by then this is
+    // no SearchPanel any more, so the handler must not run.
+    disconnect(this, &QWindow::activeChanged, this, &SearchPanel::updateKey);
+    disconnect(this, &QWindow::visibleChanged, this, &SearchPanel::updateKey);
     content_.reset();
 }
 
