@@ -17,8 +17,7 @@ void MirevaleApp::configure(QApplication& application, const QString& version) {
 }
 
 void MirevaleApp::terminate() {
-    // Straight out of the event loop: no window is asked to close first, so
-    // none (the panel, which only hides) can hold quitting back.
+    // Out of the event loop with exit code 0; aboutToQuit lets the delegate log.
     QCoreApplication::exit(0);
 }
 
