@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREVALE_BUILD_TESTS=OFF
 cmake --build build -j "$(nproc)"
-if [ -x build/Mirevale/mirevale ]; then
-    exec build/Mirevale/mirevale "$@"
-fi
-echo "Built the provider library; the Mirevale application is not there yet."
+exec build/Mirevale/app/mirevale "$@"

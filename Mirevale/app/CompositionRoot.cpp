@@ -1,5 +1,8 @@
 #include "app/CompositionRoot.hpp"
 
+#include "app/ImmediateOnboarding.hpp"
+#include "app/MirevaleApp.hpp"
+#include "core/SettingsView.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
@@ -14,20 +17,53 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
           services_.userDefaults.resolve(), std::move(hotKeys), services_.generalLogger()))
     , viewEngine_(ui::ViewEngine::make())
     , notifications_(services_.notificationCenter.resolve())
-    , viewServices_(notifications_) {
+    , viewServices_(notifications_, [this] { openSettings(); }) {
     viewServices_.attach(*viewEngine_);
-
-    auto panel = std::make_unique<ui::SearchPanel>(
-        [this](ui::SearchPanel& window) { return makeSearchPanelView(window); });
-    searchPanel_ = panel.get();
-    searchPanelController_ = std::make_unique<ui::SearchPanelController>(
-        std::move(panel), std::make_unique<ui::CursorScreenLocator>(),
-        services_.notificationCenter.resolve(), services_.searchLogger());
 }
 
 CompositionRoot::~CompositionRoot() {
-    // The panel and its views go first, while the models they show still live.
+    // The windows and their views go first, while the models they show still live.
+    preferencesWindow_.reset();
     searchPanelController_.reset();
+}
+
+std::shared_ptr<ui::SearchPanelController> CompositionRoot::makeSearchPanelController() {
+    if (searchPanelController_)
+        return searchPanelController_;
+    auto panel = std::make_unique<ui::SearchPanel>(
+        [this](ui::SearchPanel& window) { return makeSearchPanelView(window); });
+    searchPanel_ = panel.get();
+    searchPanelController_ = std::make_shared<ui::SearchPanelController>(
+        std::move(panel), std::make_unique<ui::CursorScreenLocator>(),
+        services_.notificationCenter.resolve(), services_.searchLogger());
+    return searchPanelController_;
+}
+
+std::unique_ptr<Onboarding> CompositionRoot::makeOnboardingController() {
+    return std::make_unique<ImmediateOnboarding>();
+}
+
+std::unique_ptr<ui::StatusBarController>
+CompositionRoot::makeStatusBarController(std::function<void()> showSearchPanelHandle) {
+    ui::StatusBarController::Services statusBarServices{
+        .updater = services_.updaterController.resolve(),
+        .urlOpener = services_.urlOpener(),
+        .mainQueue = services_.mainQueue.resolve(),
+        .openSettings = [this] { openSettings(); },
+        .terminate = &MirevaleApp::terminate,
+        .logger = services_.generalLogger(),
+    };
+    return std::make_unique<ui::StatusBarController>(std::move(statusBarServices),
+                                                     std::move(showSearchPanelHandle));
+}
+
+void CompositionRoot::openSettings() {
+    if (!preferencesWindow_) {
+        preferencesWindow_ = std::make_unique<ui::PreferencesWindow>(ui::ViewEngine::createView(
+            *viewEngine_, QStringLiteral("PreferencesView"),
+            {{QStringLiteral("selectedTab"), static_cast<int>(SettingsView::Tab::general)}}));
+    }
+    preferencesWindow_->bringForward();
 }
 
 std::unique_ptr<QQuickItem> CompositionRoot::makeSearchPanelView(ui::SearchPanel& panel) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/AppParts.hpp"
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
 #include "core/ServiceContainer.hpp"
+#include "ui/PreferencesWindow.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -18,25 +20,42 @@ namespace mirevale::app {
 // made after the application object and before any view, and kept to exit;
 // views reach services through it, never through a global: it owns the one
 // view engine of every window and the ViewServices that the views read, and
-// hands each window's root view its view models as required properties.
-class CompositionRoot {
+// hands each window's root view its view models as required properties. The
+// application delegate builds its controllers through it.
+class CompositionRoot final : public AppParts {
 public:
     // `hotKeys` may be null: shortcuts are then kept but never fire.
     CompositionRoot(ServiceContainer::Facilities facilities,
                     std::unique_ptr<HotKeyService> hotKeys);
-    ~CompositionRoot();
+    ~CompositionRoot() override;
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
-    ServiceContainer& services() { return services_; }
+    ServiceContainer& services() override { return services_; }
     // The global keyboard shortcuts, stored in the user defaults.
-    GlobalShortcuts& globalShortcuts() { return *globalShortcuts_; }
+    GlobalShortcuts& globalShortcuts() override { return *globalShortcuts_; }
     QQmlEngine& viewEngine() { return *viewEngine_; }
-    // Built hidden; its content is installed by loadMainView().
-    ui::SearchPanelController& searchPanelController() { return *searchPanelController_; }
-    ui::SearchPanel& searchPanel() { return *searchPanel_; }
+
+    // The one search panel and its controller, built hidden at the first call;
+    // its content is installed by loadMainView().
+    std::shared_ptr<ui::SearchPanelController> makeSearchPanelController() override;
+    ui::SearchPanelController& searchPanelController() { return *makeSearchPanelController(); }
+    ui::SearchPanel& searchPanel() {
+        makeSearchPanelController();
+        return *searchPanel_;
+    }
     // The panel content's state, once the content is installed.
     SearchPanelViewModel* searchPanelModel() const { return searchPanelModel_.get(); }
+
+    std::unique_ptr<Onboarding> makeOnboardingController() override;
+    std::unique_ptr<ui::StatusBarController>
+    makeStatusBarController(std::function<void()> showSearchPanelHandle) override;
+
+    // Opens the one preferences window, made on the first call on the General
+    // tab, and activates it; later calls bring it forward with its tab.
+    void openSettings();
+    // Nothing until the first openSettings().
+    ui::PreferencesWindow* preferencesWindow() const { return preferencesWindow_.get(); }
 
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);
@@ -50,7 +69,8 @@ private:
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller
-    std::unique_ptr<ui::SearchPanelController> searchPanelController_;
+    std::shared_ptr<ui::SearchPanelController> searchPanelController_;
+    std::unique_ptr<ui::PreferencesWindow> preferencesWindow_;
 };
 
 } // namespace mirevale::app

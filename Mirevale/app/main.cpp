@@ -1,24 +1,25 @@
 #include "app/CompositionRoot.hpp"
-#include "core/BundleIdentifier.hpp"
+#include "app/MirevaleApp.hpp"
 #include "core/Log.hpp"
 #include "platform/DesktopFacilities.hpp"
 #include "platform/DesktopHotKeyService.hpp"
 #include "platform/HeapSlack.hpp"
+#include "platform/TerminationSignals.hpp"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[]) {
-    mirevale::platform::keepHeapSlack(mirevale::platform::RefreshHeapSlack);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Mirevale"));
-    QApplication::setDesktopFileName(QString::fromLatin1(mirevale::bundleIdentifier));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Mirevale/assets/AppIcon.svg")));
-    // A tray application: closing a window never ends it; the menu's Quit does.
-    QApplication::setQuitOnLastWindowClosed(false);
-    auto facilities = mirevale::platform::desktopFacilities();
-    auto hotKeys =
-        mirevale::platform::desktopHotKeyService(mirevale::Log::general(facilities.logSink));
-    mirevale::app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
+    using namespace mirevale;
+    platform::keepHeapSlack(platform::RefreshHeapSlack);
+    // The tray and the About window are widgets.
+    QApplication application(argc, argv);
+    app::MirevaleApp::configure(application, QStringLiteral(MIREVALE_VERSION));
+    // A logout, `kill` or Ctrl-C quits as the menu does.
+    platform::TerminationSignals terminationSignals([](int) { app::MirevaleApp::terminate(); });
+
+    auto facilities = platform::desktopFacilities();
+    auto hotKeys = platform::desktopHotKeyService(Log::general(facilities.logSink));
+    app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
+    app::MirevaleApp mirevale(root, QCoreApplication::arguments());
     return QApplication::exec();
 }

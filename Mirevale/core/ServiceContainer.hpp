@@ -14,6 +14,7 @@
 #include "core/ServiceRegistration.hpp"
 #include "core/TaskQueue.hpp"
 #include "core/Updater.hpp"
+#include "core/UrlOpener.hpp"
 #include "core/UserDefaults.hpp"
 #include "core/UserSettings.hpp"
 
@@ -44,6 +45,8 @@ public:
         std::function<std::chrono::system_clock::time_point()> dateProvider;
         // Where the services log.
         std::shared_ptr<LogSink> logSink;
+        // Opens web addresses in the user's browser.
+        std::shared_ptr<UrlOpener> urlOpener;
     };
 
     explicit ServiceContainer(Facilities facilities);
@@ -54,6 +57,8 @@ private:
     Facilities facilities_; // before the registrations, which use it
 
 public:
+    const std::shared_ptr<UrlOpener>& urlOpener() const { return facilities_.urlOpener; }
+
     // Loggers of each category over the facilities' sink.
     Logger generalLogger() const;
     Logger searchLogger() const;

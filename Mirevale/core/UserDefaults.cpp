@@ -5,6 +5,12 @@
 
 namespace mirevale {
 
+void UserDefaults::removeAllValues() {
+    const QStringList keys = allKeys();
+    for (const QString& key : keys)
+        removeObject(key);
+}
+
 std::optional<bool> UserDefaults::boolean(const QString& key) const {
     return toBoolean(object(key));
 }

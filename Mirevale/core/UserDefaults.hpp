@@ -20,6 +20,9 @@ public:
     virtual void removeObject(const QString& key) = 0;
     virtual QStringList allKeys() const = 0;
 
+    // Removes every key, so the application starts over as on its first launch.
+    void removeAllValues();
+
     // Nothing when the key is missing or its value is not a Boolean.
     std::optional<bool> boolean(const QString& key) const;
     // Nothing when the key is missing or its value is not a whole number.

@@ -23,8 +23,9 @@ constexpr std::chrono::seconds idleExpiry{30};
 // queue still has what it waits on. Tasks are run and destroyed outside the
 // lock: destroying one may destroy the queue itself.
 struct BackgroundQueue::State {
-    explicit State(int maxThreads)
-        : maxThreads(maxThreads > 0 ? maxThreads : 1) {}
+    State(int maxThreads, std::string threadName)
+        : maxThreads(maxThreads > 0 ? maxThreads : 1)
+        , threadName(std::move(threadName)) {}
 
     std::mutex mutex;
     std::condition_variable workAdded;
@@ -33,6 +34,7 @@ struct BackgroundQueue::State {
     // Equal due times keep the order they were added in.
     std::multimap<Clock::time_point, Task> delayed;
     const int maxThreads;
+    const std::string threadName;
     int threads = 0;
     int idle = 0;
     bool stopped = false;
@@ -50,7 +52,7 @@ struct BackgroundQueue::State {
     }
 
     static void runWorker(std::shared_ptr<State> state) {
-        pthread_setname_np(pthread_self(), "background");
+        pthread_setname_np(pthread_self(), state->threadName.substr(0, 15).c_str());
         std::unique_lock lock(state->mutex);
         for (;;) {
             ++state->idle;
@@ -70,8 +72,8 @@ struct BackgroundQueue::State {
         }
     }
 
-    static void runTimer(std::shared_ptr<State> state) {
-        pthread_setname_np(pthread_self(), "bg-delays");
+    static void runTimer(std::shared_ptr<State> state, std::string name) {
+        pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         std::unique_lock lock(state->mutex);
         while (!state->stopped) {
             if (state->delayed.empty()) {
@@ -92,9 +94,10 @@ struct BackgroundQueue::State {
     }
 };
 
-BackgroundQueue::BackgroundQueue(int maxThreads)
-    : state_(std::make_shared<State>(maxThreads)) {
-    std::thread(State::runTimer, state_).detach();
+BackgroundQueue::BackgroundQueue(int maxThreads, std::string threadName,
+                                 std::string timerThreadName)
+    : state_(std::make_shared<State>(maxThreads, std::move(threadName))) {
+    std::thread(State::runTimer, state_, std::move(timerThreadName)).detach();
 }
 
 BackgroundQueue::~BackgroundQueue() {

@@ -3,6 +3,7 @@
 #include "core/TaskQueue.hpp"
 
 #include <memory>
+#include <string>
 
 namespace mirevale::platform {
 
@@ -17,7 +18,9 @@ namespace mirevale::platform {
 // task releasing it; its threads keep only the shared state they work from.
 class BackgroundQueue final : public TaskQueue {
 public:
-    explicit BackgroundQueue(int maxThreads = 16);
+    // Threads are named for debuggers and `top -H` (at most 15 characters).
+    explicit BackgroundQueue(int maxThreads = 16, std::string threadName = "background",
+                             std::string timerThreadName = "bg-delays");
     ~BackgroundQueue() override;
     BackgroundQueue(const BackgroundQueue&) = delete;
     BackgroundQueue& operator=(const BackgroundQueue&) = delete;

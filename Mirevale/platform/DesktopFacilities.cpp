@@ -3,7 +3,9 @@
 #include "core/BundleIdentifier.hpp"
 #include "core/HTTPMirevaleAPI.hpp"
 #include "core/Log.hpp"
+#include "core/ProductLinks.hpp"
 #include "platform/BackgroundQueue.hpp"
+#include "platform/DesktopUrlOpener.hpp"
 #include "platform/JournaldLogSink.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/PackageManagerUpdater.hpp"
@@ -14,7 +16,8 @@ namespace mirevale::platform {
 
 ServiceContainer::Facilities desktopFacilities() {
     ServiceContainer::Facilities facilities;
-    facilities.logSink = std::make_shared<JournaldLogSink>();
+    facilities.logSink = std::make_shared<JournaldLogSink>(JournaldLogSink::echoRequested());
+    facilities.urlOpener = std::make_shared<DesktopUrlOpener>();
     facilities.keychainWrapper = [] {
         return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier));
     };
@@ -23,8 +26,9 @@ ServiceContainer::Facilities desktopFacilities() {
         return SettingsUserDefaults::standard();
     };
     facilities.notificationCenter = [] { return std::make_shared<NotificationCenter>(); };
-    facilities.updater = [sink = facilities.logSink] {
+    facilities.updater = [sink = facilities.logSink, opener = facilities.urlOpener] {
         return std::make_shared<PackageManagerUpdater>(QStringLiteral(MIREVALE_VERSION),
+                                                       QUrl(ProductLinks::releases), opener,
                                                        Log::general(sink));
     };
     facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };

@@ -2,8 +2,11 @@
 
 namespace mirevale::platform {
 
-PackageManagerUpdater::PackageManagerUpdater(QString currentVersion, Logger logger)
+PackageManagerUpdater::PackageManagerUpdater(QString currentVersion, QUrl releasesPage,
+                                             std::shared_ptr<UrlOpener> urlOpener, Logger logger)
     : currentVersion_(std::move(currentVersion))
+    , releasesPage_(std::move(releasesPage))
+    , urlOpener_(std::move(urlOpener))
     , logger_(std::move(logger)) {}
 
 void PackageManagerUpdater::start() {
@@ -12,12 +15,10 @@ void PackageManagerUpdater::start() {
     logger_.info("updater started (version: %{public}s)", currentVersion_);
 }
 
-QString PackageManagerUpdater::checkForUpdates() {
+void PackageManagerUpdater::checkForUpdates() {
     start();
     logger_.info("check for updates");
-    return QStringLiteral("Mirevale %1 is installed. New versions come through your system's "
-                          "package manager.")
-        .arg(currentVersion_);
+    urlOpener_->open(releasesPage_);
 }
 
 } // namespace mirevale::platform

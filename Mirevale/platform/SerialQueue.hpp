@@ -1,31 +1,27 @@
 #pragma once
 
 #include "core/TaskQueue.hpp"
+#include "platform/BackgroundQueue.hpp"
 
-#include <QThread>
-#include <atomic>
-#include <memory>
+#include <QString>
 
 namespace mirevale::platform {
 
-// One thread of its own that runs its tasks one after the other, in the order
-// they were queued: for blocking work that must not overlap itself. Keep it as
-// long as the program runs; destroying it waits for the running task.
+// Runs its tasks one at a time, in the order they were queued, on a thread of
+// its own: for blocking work that must not overlap itself, such as a provider
+// check. Destroying it never waits, so quitting never waits on a provider
+// call under way: the running task ends on its own thread (the process may
+// end first) and the tasks not started yet are dropped.
 class SerialQueue final : public TaskQueue {
 public:
     explicit SerialQueue(const QString& name);
-    ~SerialQueue() override; // waits for the running task; drops those still queued
 
     void async(Task task) override;
     void asyncAfter(std::chrono::milliseconds delay, Task task) override;
 
 private:
-    // Wraps a task so that it does nothing once the queue is being destroyed.
-    Task guarded(Task task) const;
-
-    std::shared_ptr<std::atomic<bool>> stopped_;
-    QThread thread_;
-    std::unique_ptr<QObject> context_;
+    // One thread at most, taking the tasks in order.
+    BackgroundQueue queue_;
 };
 
 } // namespace mirevale::platform

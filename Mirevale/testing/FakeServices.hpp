@@ -7,6 +7,7 @@
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
+#include "testing/RecordingUrlOpener.hpp"
 
 #include <QStringList>
 #include <atomic>
@@ -19,9 +20,10 @@ class FakeUpdater final : public Updater {
 public:
     void start() override { ++starts; }
     bool isStarted() const override { return starts > 0; }
-    QString checkForUpdates() override { return QStringLiteral("checked"); }
+    void checkForUpdates() override { ++checks; }
 
     std::atomic<int> starts = 0;
+    std::atomic<int> checks = 0;
 };
 
 // Fakes for every facility under a service container, and a record of the
@@ -37,6 +39,7 @@ struct FakeServices {
     std::shared_ptr<testing::InMemoryUserDefaults> userDefaults =
         std::make_shared<testing::InMemoryUserDefaults>();
     std::shared_ptr<testing::CapturingLogSink> logs = std::make_shared<testing::CapturingLogSink>();
+    std::shared_ptr<RecordingUrlOpener> urlOpener = std::make_shared<RecordingUrlOpener>();
     std::shared_ptr<QStringList> made = std::make_shared<QStringList>();
     std::shared_ptr<QList<std::shared_ptr<FakeUpdater>>> updaters =
         std::make_shared<QList<std::shared_ptr<FakeUpdater>>>();
@@ -75,6 +78,7 @@ struct FakeServices {
         };
         f.dateProvider = [clock = clock] { return clock->now(); };
         f.logSink = logs;
+        f.urlOpener = urlOpener;
         return f;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/SearchBarCommand.hpp"
+#include "core/SettingsView.hpp"
 #include "viewmodels/NotificationBridge.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
@@ -71,6 +72,20 @@ public:
     static constexpr Value moveDown = Value::moveDown;
     static constexpr Value insertNewline = Value::insertNewline;
     static constexpr Value cancelOperation = Value::cancelOperation;
+};
+
+// The preferences window's tabs, as `SettingsTab.accounts` and `SettingsTab.general`.
+class SettingsTab : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SettingsTab)
+    QML_SINGLETON
+    Q_PROPERTY(mirevale::SettingsView::Tab accounts MEMBER accounts CONSTANT)
+    Q_PROPERTY(mirevale::SettingsView::Tab general MEMBER general CONSTANT)
+
+public:
+    using Value = mirevale::SettingsView::Tab;
+    static constexpr Value accounts = Value::accounts;
+    static constexpr Value general = Value::general;
 };
 
 } // namespace mirevale::ui::qmltypes

@@ -1,5 +1,7 @@
 #include "ui/ViewServices.hpp"
 
+#include "core/ProductLinks.hpp"
+
 #include <QQmlEngine>
 
 namespace mirevale::ui {
@@ -9,9 +11,24 @@ constexpr char engineProperty[] = "mirevaleViewServices";
 
 } // namespace
 
-ViewServices::ViewServices(NotificationBridge& notifications, QObject* parent)
+ViewServices::ViewServices(NotificationBridge& notifications, std::function<void()> openSettings,
+                           QObject* parent)
     : QObject(parent)
-    , notifications_(notifications) {}
+    , notifications_(notifications)
+    , openSettings_(std::move(openSettings)) {}
+
+QUrl ViewServices::privacyPolicyUrl() {
+    return QUrl(ProductLinks::privacyPolicy);
+}
+
+QUrl ViewServices::licenseAgreementUrl() {
+    return QUrl(ProductLinks::licenseAgreement);
+}
+
+void ViewServices::openSettings() const {
+    if (openSettings_)
+        openSettings_();
+}
 
 void ViewServices::attach(QQmlEngine& engine) {
     // The composition root owns this object, not the engine.

@@ -3,7 +3,9 @@
 #include "viewmodels/NotificationBridge.hpp"
 
 #include <QObject>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QJSEngine;
 class QQmlEngine;
@@ -20,11 +22,22 @@ class ViewServices : public QObject {
     QML_SINGLETON
     // The notification centre: its posts arrive as signals, and views post through it.
     Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
+    // The product's pages that views link to.
+    Q_PROPERTY(QUrl privacyPolicyUrl READ privacyPolicyUrl CONSTANT)
+    Q_PROPERTY(QUrl licenseAgreementUrl READ licenseAgreementUrl CONSTANT)
 
 public:
-    explicit ViewServices(NotificationBridge& notifications, QObject* parent = nullptr);
+    // `openSettings` opens the preferences window, or brings it forward.
+    explicit ViewServices(NotificationBridge& notifications,
+                          std::function<void()> openSettings = {}, QObject* parent = nullptr);
 
     NotificationBridge* notifications() const { return &notifications_; }
+    static QUrl privacyPolicyUrl();
+    static QUrl licenseAgreementUrl();
+
+    // Opens the preferences window (made on first use) and activates it; a
+    // "Settings.switchTab" posted right after reaches its view.
+    Q_INVOKABLE void openSettings() const;
 
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
@@ -33,6 +46,7 @@ public:
 
 private:
     NotificationBridge& notifications_;
+    std::function<void()> openSettings_;
 };
 
 } // namespace mirevale::ui

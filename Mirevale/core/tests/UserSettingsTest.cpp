@@ -122,6 +122,29 @@ private slots:
         defaults->removeObject(""); // not "every key"
         QCOMPARE(defaults->allKeys(), QStringList{"pinnedResults.repository"});
     }
+
+    // The reset of "-reset-data": every key of the file goes, the shortcut's
+    // and the pins' among them, and the file stays usable.
+    void removeAllValuesEmptiesTheSettingsFile() {
+        QTemporaryDir directory;
+        const QString path = directory.filePath("reset.conf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nhasAgreedWithEULA=true\npinnedResults.repository=a, b\n"
+                   "KeyboardShortcuts_showSearchPanel=\"{\\\"carbonKeyCode\\\":49,"
+                   "\\\"carbonModifiers\\\":768}\"\n");
+        file.close();
+
+        auto defaults = std::make_shared<platform::SettingsUserDefaults>(path);
+        QCOMPARE(defaults->allKeys().size(), 3);
+        defaults->removeAllValues();
+        QCOMPARE(defaults->allKeys(), QStringList());
+        QVERIFY(!UserSettings(defaults).hasAgreedWithEULA());
+        QCOMPARE(platform::SettingsUserDefaults(path).allKeys(), QStringList());
+
+        defaults->set("hasAgreedWithEULA", true);
+        QCOMPARE(platform::SettingsUserDefaults(path).allKeys(), QStringList{"hasAgreedWithEULA"});
+    }
 };
 
 QTEST_GUILESS_MAIN(UserSettingsTest)

@@ -2,11 +2,18 @@
 
 #include "core/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
+#include "testing/RecordingUrlOpener.hpp"
 
 #include <QTest>
 
 using namespace mirevale;
 using mirevale::platform::PackageManagerUpdater;
+
+namespace {
+
+const QUrl releases(QStringLiteral("https://example.test/releases"));
+
+} // namespace
 
 class PackageManagerUpdaterTest : public QObject {
     Q_OBJECT
@@ -14,22 +21,29 @@ class PackageManagerUpdaterTest : public QObject {
 private slots:
     void startsOnce() {
         auto logs = std::make_shared<testing::CapturingLogSink>();
-        PackageManagerUpdater updater(QStringLiteral("1.2.3"), Log::general(logs));
+        auto opener = std::make_shared<testing::RecordingUrlOpener>();
+        PackageManagerUpdater updater(QStringLiteral("1.2.3"), releases, opener,
+                                      Log::general(logs));
         QVERIFY(!updater.isStarted());
         updater.start();
         updater.start();
         QVERIFY(updater.isStarted());
         QCOMPARE(logs->messages(), QStringList({"updater started (version: 1.2.3)"}));
+        QVERIFY(opener->opened.isEmpty());
     }
 
-    // It only tells where updates come from; nothing is fetched or run.
-    void checkNamesTheInstalledVersion() {
+    // Updates come with the package manager: a check only opens the page of
+    // the released versions; nothing is fetched or run.
+    void checkOpensTheReleasesPage() {
         auto logs = std::make_shared<testing::CapturingLogSink>();
-        PackageManagerUpdater updater(QStringLiteral("1.2.3"), Log::general(logs));
-        const QString text = updater.checkForUpdates();
-        QVERIFY(text.contains(QStringLiteral("1.2.3")));
-        QVERIFY(text.contains(QStringLiteral("package manager")));
+        auto opener = std::make_shared<testing::RecordingUrlOpener>();
+        PackageManagerUpdater updater(QStringLiteral("1.2.3"), releases, opener,
+                                      Log::general(logs));
+        updater.checkForUpdates();
+        QCOMPARE(opener->opened, QList<QUrl>{releases});
         QVERIFY(updater.isStarted());
+        QCOMPARE(logs->messages(),
+                 QStringList({"updater started (version: 1.2.3)", "check for updates"}));
     }
 };
 

@@ -281,29 +281,35 @@ private slots:
                             [&](QThread* thread) { return thread == threads.first(); }));
     }
 
-    // Destruction waits for the running task and drops the queued ones.
-    void serialQueueDestructionWaitsForTheRunningTask() {
-        std::atomic<bool> started = false;
-        std::atomic<bool> release = false;
-        std::atomic<bool> finished = false;
-        std::atomic<bool> queuedRan = false;
+    // Quitting never waits on a provider check under way: destroying the
+    // queue returns while its task still runs, and the queued ones are dropped.
+    void serialQueueDestructionDoesNotWaitForTheRunningTask() {
+        auto events = std::make_shared<Events>();
+        auto gate = std::make_shared<Gate>();
+        auto queuedRan = std::make_shared<std::atomic<bool>>(false);
         auto queue = std::make_unique<SerialQueue>(QStringLiteral("serial"));
-        queue->async([&] {
-            started = true;
-            while (!release)
-                QThread::msleep(1);
-            finished = true;
+        queue->async([events, gate] {
+            events->add("started");
+            gate->wait();
+            events->add("finished");
         });
-        queue->async([&] { queuedRan = true; });
-        QTRY_VERIFY(started.load());
-        std::thread releaser([&] {
-            QThread::msleep(20);
-            release = true;
+        queue->async([queuedRan] { *queuedRan = true; });
+        QTRY_VERIFY(events->has("started"));
+
+        // On a thread of its own, so that a destructor that waits fails the
+        // test instead of blocking it.
+        std::thread destroyer([&queue, events] {
+            queue.reset();
+            events->add("destroyed");
         });
-        queue.reset();
-        releaser.join();
-        QVERIFY(finished.load());
-        QVERIFY(!queuedRan.load());
+        const auto release = qScopeGuard([&] {
+            gate->open();
+            destroyer.join();
+        });
+        QTRY_VERIFY(events->has("destroyed"));
+        gate->open();
+        QTRY_COMPARE(events->list(), (QStringList{"started", "destroyed", "finished"}));
+        QVERIFY(!queuedRan->load());
     }
 };
 

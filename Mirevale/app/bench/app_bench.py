@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+"""The application's own figures, with the real executable on an X server of
+its own with a private session bus, a keyring and a stand-in tray
+(app-bench.sh sets them up). Several fresh starts, each measuring:
+
+- start to ready: from starting the process until the tray item is registered
+  and the application answers a call on it, which it does only once its
+  event loop has run the launch (its first turn) and is free;
+- resident memory after settling idle for a few seconds (VmRSS);
+- the global shortcut's release to the search panel mapped, first showing and
+  later ones (mirevale_shortcut_probe).
+
+Prints each run and the medians.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+MIREVALE = os.environ["MIREVALE"]
+PROBE = os.environ["PROBE"]
+WATCHER = os.environ["WATCHER"]
+RUNS = int(os.environ.get("RUNS", "7"))
+ROUNDS = int(os.environ.get("ROUNDS", "6"))
+SETTLE = float(os.environ.get("SETTLE", "3"))
+CONFIG = os.environ["XDG_CONFIG_HOME"]
+
+SHORTCUT = '"{\\"carbonKeyCode\\":49,\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def one_run(watcher, bus):
+    with open(os.path.join(CONFIG, "app.mirevale.Mirevale.conf"), "w") as settings:
+        settings.write(f"[General]\nhasAgreedWithEULA=true\nKeyboardShortcuts_showSearchPanel={SHORTCUT}\n")
+    log = tempfile.TemporaryFile("w+")
+    started = time.monotonic()
+    app = subprocess.Popen([MIREVALE], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        line = watcher.stdout.readline().split()
+        assert line and line[0] == "item", line
+        item = bus.get_object(line[1], line[2], introspect=False)
+        item.Get("org.kde.StatusNotifierItem", "Title", dbus_interface=dbus.PROPERTIES_IFACE)
+        ready = time.monotonic() - started
+        log.seek(0)
+        assert "app finished loading." in log.read(), "answered before launching finished"
+
+        time.sleep(SETTLE)
+        rss = resident_kib(app.pid)
+
+        probe = subprocess.run([PROBE, str(ROUNDS)], capture_output=True, text=True, check=True)
+        showings = [float(l.split(": ")[1].split()[0]) for l in probe.stdout.splitlines()
+                    if l.startswith("showing ")]
+        app.terminate()
+        assert app.wait(30) == 0
+        return ready * 1000, rss, showings
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+        log.close()
+
+
+def main():
+    watcher = subprocess.Popen([sys.executable, WATCHER], stdout=subprocess.PIPE, text=True)
+    assert watcher.stdout.readline().strip() == "ready"
+    bus = dbus.SessionBus()
+    readies, rsses, firsts, laters = [], [], [], []
+    try:
+        for run in range(RUNS):
+            ready, rss, showings = one_run(watcher, bus)
+            readies.append(ready)
+            rsses.append(rss)
+            firsts.append(showings[0])
+            laters.extend(showings[1:])
+            print(f"run {run + 1}: ready {ready:.1f} ms, resident {rss / 1024:.1f} MiB, "
+                  f"shortcut to panel {showings[0]:.1f} ms first, then "
+                  + " ".join(f"{s:.1f}" for s in showings[1:]) + " ms", flush=True)
+    finally:
+        watcher.terminate()
+        watcher.wait()
+    print()
+    print(f"start to ready (tray set up, event loop idle), median of {RUNS}: "
+          f"{statistics.median(readies):.1f} ms (min {min(readies):.1f}, max {max(readies):.1f})")
+    print(f"resident memory after {SETTLE:g} s idle, median of {RUNS}: "
+          f"{statistics.median(rsses) / 1024:.1f} MiB")
+    print(f"shortcut release to panel mapped, first showing, median of {RUNS}: "
+          f"{statistics.median(firsts):.1f} ms")
+    if laters:
+        print(f"shortcut release to panel mapped, later showings, median of {len(laters)}: "
+              f"{statistics.median(laters):.1f} ms")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,47 @@
+#include "platform/TerminationSignals.hpp"
+
+#include <QtTest>
+#include <csignal>
+
+using mirevale::platform::TerminationSignals;
+
+// SIGTERM and SIGINT reach the main thread as a call, through the event loop.
+class TerminationSignalsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aSignalBecomesACallOnTheMainThread_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void aSignalBecomesACallOnTheMainThread() {
+        QFETCH(int, signal);
+        QList<int> received;
+        QThread* calledOn = nullptr;
+        TerminationSignals signals_([&](int number) {
+            received.append(number);
+            calledOn = QThread::currentThread();
+        });
+        std::raise(signal);
+        QVERIFY(received.isEmpty()); // not inside the handler
+        QTRY_COMPARE(received, QList<int>{signal});
+        QCOMPARE(calledOn, QThread::currentThread());
+    }
+
+    // Once the object is gone the earlier handlers are back.
+    void theEarlierHandlersComeBack() {
+        static volatile std::sig_atomic_t earlier = 0;
+        const auto previous = std::signal(SIGTERM, [](int) { earlier = 1; });
+        {
+            TerminationSignals signals_([](int) {});
+        }
+        std::raise(SIGTERM);
+        QCOMPARE(int(earlier), 1);
+        std::signal(SIGTERM, previous);
+    }
+};
+
+QTEST_GUILESS_MAIN(TerminationSignalsTest)
+#include "TerminationSignalsTest.moc"
