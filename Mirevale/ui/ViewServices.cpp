@@ -13,6 +13,12 @@ ViewServices::ViewServices(NotificationBridge& notifications, QObject* parent)
     : QObject(parent)
     , notifications_(notifications) {}
 
+void ViewServices::setPreferences(PreferencesServices* preferences) {
+    preferences_ = preferences;
+    if (preferences_)
+        QJSEngine::setObjectOwnership(preferences_, QJSEngine::CppOwnership);
+}
+
 void ViewServices::attach(QQmlEngine& engine) {
     // The composition root owns this object, not the engine.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);

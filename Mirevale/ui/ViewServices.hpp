@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/PreferencesServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
 
 #include <QObject>
@@ -20,11 +21,16 @@ class ViewServices : public QObject {
     QML_SINGLETON
     // The notification centre: its posts arrive as signals, and views post through it.
     Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
+    // The preferences views' models and help links; set before any view is made.
+    Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
 
 public:
     explicit ViewServices(NotificationBridge& notifications, QObject* parent = nullptr);
 
     NotificationBridge* notifications() const { return &notifications_; }
+    PreferencesServices* preferences() const { return preferences_; }
+    // Kept by the caller for as long as views may use it.
+    void setPreferences(PreferencesServices* preferences);
 
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
@@ -33,6 +39,7 @@ public:
 
 private:
     NotificationBridge& notifications_;
+    PreferencesServices* preferences_ = nullptr;
 };
 
 } // namespace mirevale::ui
