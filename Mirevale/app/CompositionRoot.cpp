@@ -1,5 +1,8 @@
 #include "app/CompositionRoot.hpp"
 
+#include "platform/DesktopUrlOpener.hpp"
+#include "platform/SerialQueue.hpp"
+#include "platform/XdgAutostart.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
@@ -15,6 +18,26 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
     , viewEngine_(ui::ViewEngine::make())
     , notifications_(services_.notificationCenter.resolve())
     , viewServices_(notifications_) {
+    preferencesServices_ =
+        std::make_unique<ui::PreferencesServices>(ui::PreferencesServices::Services{
+            .addAccount =
+                [this] {
+                    // Started by the first sheet, then kept: every check runs on this one thread.
+                    if (!accountCheckQueue_)
+                        accountCheckQueue_ = std::make_shared<platform::SerialQueue>(
+                            QStringLiteral("account-check"));
+                    return AddAccountModel::Services{.mirevaleAPI = services_.mirevaleAPI.resolve(),
+                                                     .accountStore =
+                                                         services_.accountStore.resolve(),
+                                                     .mainQueue = services_.mainQueue.resolve(),
+                                                     .checkQueue = accountCheckQueue_,
+                                                     .logger = services_.accountsLogger()};
+                },
+            .launchAtLogin = std::make_shared<platform::XdgAutostart>(),
+            .generalLogger = services_.generalLogger(),
+            .globalShortcuts = globalShortcuts_.get(),
+            .urlOpener = std::make_shared<platform::DesktopUrlOpener>()});
+    viewServices_.setPreferences(preferencesServices_.get());
     viewServices_.attach(*viewEngine_);
 
     auto panel = std::make_unique<ui::SearchPanel>(

@@ -3,6 +3,8 @@
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
 #include "core/ServiceContainer.hpp"
+#include "core/TaskQueue.hpp"
+#include "ui/PreferencesServices.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -47,6 +49,9 @@ private:
     // Views are destroyed before the engine that made them: declared first.
     std::unique_ptr<QQmlEngine> viewEngine_;
     NotificationBridge notifications_;
+    // The add-account check's worker: one for every sheet, so checks run one after the other.
+    std::shared_ptr<TaskQueue> accountCheckQueue_;
+    std::unique_ptr<ui::PreferencesServices> preferencesServices_;
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller
