@@ -3,6 +3,8 @@
 #include "app/ImmediateOnboarding.hpp"
 #include "app/MirevaleApp.hpp"
 #include "core/SettingsView.hpp"
+#include "platform/SerialQueue.hpp"
+#include "platform/XdgAutostart.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
@@ -18,6 +20,26 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
     , viewEngine_(ui::ViewEngine::make())
     , notifications_(services_.notificationCenter.resolve())
     , viewServices_(notifications_, [this] { openSettings(); }) {
+    preferencesServices_ =
+        std::make_unique<ui::PreferencesServices>(ui::PreferencesServices::Services{
+            .addAccount =
+                [this] {
+                    // Started by the first sheet, then kept: every check runs on this one thread.
+                    if (!accountCheckQueue_)
+                        accountCheckQueue_ = std::make_shared<platform::SerialQueue>(
+                            QStringLiteral("account-check"));
+                    return AddAccountModel::Services{.mirevaleAPI = services_.mirevaleAPI.resolve(),
+                                                     .accountStore =
+                                                         services_.accountStore.resolve(),
+                                                     .mainQueue = services_.mainQueue.resolve(),
+                                                     .checkQueue = accountCheckQueue_,
+                                                     .logger = services_.accountsLogger()};
+                },
+            .launchAtLogin = std::make_shared<platform::XdgAutostart>(),
+            .generalLogger = services_.generalLogger(),
+            .globalShortcuts = globalShortcuts_.get(),
+            .urlOpener = services_.urlOpener()});
+    viewServices_.setPreferences(preferencesServices_.get());
     viewServices_.attach(*viewEngine_);
 }
 

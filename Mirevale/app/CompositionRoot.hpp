@@ -5,6 +5,8 @@
 #include "core/HotKeyService.hpp"
 #include "core/ServiceContainer.hpp"
 #include "ui/PreferencesWindow.hpp"
+#include "core/TaskQueue.hpp"
+#include "ui/PreferencesServices.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -66,6 +68,9 @@ private:
     // Views are destroyed before the engine that made them: declared first.
     std::unique_ptr<QQmlEngine> viewEngine_;
     NotificationBridge notifications_;
+    // The add-account check's worker: one for every sheet, so checks run one after the other.
+    std::shared_ptr<TaskQueue> accountCheckQueue_;
+    std::unique_ptr<ui::PreferencesServices> preferencesServices_;
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller

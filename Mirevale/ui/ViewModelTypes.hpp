@@ -2,10 +2,14 @@
 
 #include "core/SearchBarCommand.hpp"
 #include "core/SettingsView.hpp"
+#include "viewmodels/AccountListModel.hpp"
+#include "viewmodels/AddAccountModel.hpp"
+#include "viewmodels/GeneralSettingsModel.hpp"
 #include "viewmodels/NotificationBridge.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/ShortcutRecorderModel.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -34,6 +38,37 @@ struct SearchTabViewModel {
     QML_FOREIGN(mirevale::SearchTabViewModel)
     QML_NAMED_ELEMENT(SearchTabViewModel)
     QML_UNCREATABLE("Owned by the panel's view model.")
+};
+
+// The preferences' view models, made by ViewServices.preferences for the view
+// that owns them.
+
+struct AddAccountModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::AddAccountModel)
+    QML_NAMED_ELEMENT(AddAccountModel)
+    QML_UNCREATABLE("Made by ViewServices.preferences for its sheet.")
+};
+
+struct AccountListModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::AccountListModel)
+    QML_NAMED_ELEMENT(AccountListModel)
+    QML_UNCREATABLE("Made by ViewServices.preferences.")
+};
+
+struct GeneralSettingsModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::GeneralSettingsModel)
+    QML_NAMED_ELEMENT(GeneralSettingsModel)
+    QML_UNCREATABLE("Made by ViewServices.preferences.")
+};
+
+struct ShortcutRecorderModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::ShortcutRecorderModel)
+    QML_NAMED_ELEMENT(ShortcutRecorderModel)
+    QML_UNCREATABLE("Made by ViewServices.preferences.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a
@@ -74,10 +109,10 @@ public:
     static constexpr Value cancelOperation = Value::cancelOperation;
 };
 
-// The preferences window's tabs, as `SettingsTab.accounts` and `SettingsTab.general`.
-class SettingsTab : public QObject {
+// The preferences window's tabs, as `SettingsView.general`.
+class SettingsView : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(SettingsTab)
+    QML_NAMED_ELEMENT(SettingsView)
     QML_SINGLETON
     Q_PROPERTY(mirevale::SettingsView::Tab accounts MEMBER accounts CONSTANT)
     Q_PROPERTY(mirevale::SettingsView::Tab general MEMBER general CONSTANT)

@@ -30,6 +30,12 @@ void ViewServices::openSettings() const {
         openSettings_();
 }
 
+void ViewServices::setPreferences(PreferencesServices* preferences) {
+    preferences_ = preferences;
+    if (preferences_)
+        QJSEngine::setObjectOwnership(preferences_, QJSEngine::CppOwnership);
+}
+
 void ViewServices::attach(QQmlEngine& engine) {
     // The composition root owns this object, not the engine.
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/PreferencesServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
 
 #include <QObject>
@@ -25,6 +26,8 @@ class ViewServices : public QObject {
     // The product's pages that views link to.
     Q_PROPERTY(QUrl privacyPolicyUrl READ privacyPolicyUrl CONSTANT)
     Q_PROPERTY(QUrl licenseAgreementUrl READ licenseAgreementUrl CONSTANT)
+    // The preferences views' models and help links; set before any view is made.
+    Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
 
 public:
     // `openSettings` opens the preferences window, or brings it forward.
@@ -38,6 +41,9 @@ public:
     // Opens the preferences window (made on first use) and activates it; a
     // "Settings.switchTab" posted right after reaches its view.
     Q_INVOKABLE void openSettings() const;
+    PreferencesServices* preferences() const { return preferences_; }
+    // Kept by the caller for as long as views may use it.
+    void setPreferences(PreferencesServices* preferences);
 
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
@@ -47,6 +53,7 @@ public:
 private:
     NotificationBridge& notifications_;
     std::function<void()> openSettings_;
+    PreferencesServices* preferences_ = nullptr;
 };
 
 } // namespace mirevale::ui

@@ -9,6 +9,9 @@ RowLayout {
 
     property Item label
     property Item control
+    // Whether the control takes the rest of the row's width (text fields,
+    // captions that wrap) instead of its own.
+    property bool fillsWidth: false
     readonly property real labelImplicitWidth: label ? label.implicitWidth : 0
     // Where the controls of the enclosing column start.
     readonly property real labelColumnWidth: parent && parent.controlAlignment !== undefined
@@ -36,6 +39,14 @@ RowLayout {
         id: controlSlot
         Layout.preferredWidth: row.control ? row.control.implicitWidth : 0
         Layout.preferredHeight: row.control ? row.control.implicitHeight : 0
+        Layout.fillWidth: row.fillsWidth
         Layout.alignment: Qt.AlignVCenter
+
+        Binding {
+            target: row.control
+            property: "width"
+            value: controlSlot.width
+            when: row.control !== null && row.fillsWidth
+        }
     }
 }

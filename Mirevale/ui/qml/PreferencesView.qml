@@ -1,25 +1,29 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Mirevale
 
-// The preferences window's root view, with its General and Accounts tabs.
-// Until their contents are built, each tab shows its name.
-Item {
+// The preferences window's content: the General and Accounts tabs. Other
+// parts of the application switch the tab by posting "Settings.switchTab"
+// with a tab; the window shows the selected tab's title.
+Pane {
     id: root
 
-    // The tab on display; the window opens on General.
-    property int selectedTab: SettingsTab.general
-    // The window's title, shown verbatim.
-    readonly property string title: "Preferences"
+    // SettingsView.general or SettingsView.accounts.
+    property int selectedTab: SettingsView.general
+    // The window's title.
+    readonly property string title: selectedTab === SettingsView.accounts ? accountsTab.text
+                                                                           : generalTab.text
+
+    function switchTab(tab) {
+        selectedTab = tab
+    }
 
     implicitWidth: 700
     implicitHeight: 440
+    padding: 20
 
-    function switchTab(tab) {
-        root.selectedTab = tab
-    }
-
+    // Only tabs arrive here: the bridge drops a post whose object is anything else.
     Connections {
         target: ViewServices.notifications
         function onSettingsSwitchTab(tab) { root.switchTab(tab) }
@@ -27,41 +31,37 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 0
+        spacing: 12
 
-        TabBar {
-            id: tabBar
-            Layout.fillWidth: true
-            onCurrentIndexChanged: root.selectedTab = currentIndex === 1 ? SettingsTab.accounts
-                                                                         : SettingsTab.general
+        // The tab buttons stand in the middle, as a preferences window's do.
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 4
 
-            TabButton { text: qsTr("General") }
-            TabButton { text: qsTr("Accounts") }
-        }
-
-        Binding {
-            target: tabBar
-            property: "currentIndex"
-            value: root.selectedTab === SettingsTab.accounts ? 1 : 0
+            PreferencesTabButton {
+                id: generalTab
+                text: qsTr("General")
+                icon.source: "../assets/GearIcon.svg"
+                checked: root.selectedTab === SettingsView.general
+                onClicked: root.switchTab(SettingsView.general)
+            }
+            PreferencesTabButton {
+                id: accountsTab
+                text: qsTr("Accounts")
+                icon.source: "../assets/AtIcon.svg"
+                checked: root.selectedTab === SettingsView.accounts
+                onClicked: root.switchTab(SettingsView.accounts)
+            }
         }
 
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: tabBar.currentIndex
+            currentIndex: root.selectedTab === SettingsView.accounts ? 1 : 0
 
-            Label {
-                text: qsTr("General")
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            GeneralSettingsView {
             }
-            Label {
-                text: qsTr("Accounts")
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            AccountsSettingsView {
             }
         }
     }

@@ -1,3 +1,4 @@
+#include "PreferencesTestBench.hpp"
 #include "core/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
@@ -13,17 +14,20 @@ using namespace mirevale;
 using namespace mirevale::ui;
 
 // The views under test get the services the composition root would give them,
-// over fakes: "panelModel" is a panel's content state and "noWindow" a
-// window-hiding action without a window.
+// over fakes: "panelModel" is a panel's content state, "noWindow" a
+// window-hiding action without a window and "preferences" the bench of the
+// preferences views (tests in preferences/).
 class QuickTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         ViewEngine::prepare(*engine);
+        services_.setPreferences(&preferences_);
         services_.attach(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
         engine->rootContext()->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
+        engine->rootContext()->setContextProperty(QStringLiteral("preferences"), &bench_);
     }
 
 private:
@@ -31,6 +35,8 @@ private:
     std::shared_ptr<testing::CapturingLogSink> logs_ =
         std::make_shared<testing::CapturingLogSink>();
     NotificationBridge notifications_{center_};
+    testing::PreferencesTestBench bench_{center_};
+    PreferencesServices preferences_{bench_.services()};
     ViewServices services_{notifications_};
     SearchPanelViewModel panelModel_{
         std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center_,

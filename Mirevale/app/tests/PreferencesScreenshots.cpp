@@ -1,0 +1,130 @@
+// Shows the preferences view in a window and saves pictures of its states
+// into the folder named by the first argument: both tabs, the provider
+// popover, each sign-in sheet, a failure text and the loading layer. Run it
+// on an X server of its own (scripts/screenshot-preferences.sh does).
+#include "PreferencesHost.hpp"
+#include "app/CompositionRoot.hpp"
+#include "core/NotificationName.hpp"
+#include "core/SettingsView.hpp"
+#include "testing/FakeServices.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <cstdio>
+
+using namespace mirevale;
+
+namespace {
+
+bool save(testing::PreferencesHost& host, const QString& folder, const QString& name) {
+    // Let animations (popups opening, the busy indicator) settle.
+    QTest::qWait(400);
+    const QImage image = host.window().grabWindow();
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (image.isNull() || !image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+    for (int turn = 0; turn < 100 && !condition(); ++turn)
+        QTest::qWait(50);
+    return condition();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    testing::FakeServices fakes;
+    app::CompositionRoot root(fakes.facilities(), nullptr);
+    testing::PreferencesHost host(root.viewEngine());
+    if (!host.isValid() || !host.show())
+        return 1;
+    bool ok = save(host, folder, QStringLiteral("general"));
+
+    const auto switchTo = [&root](SettingsView::Tab tab) {
+        root.services().notificationCenter.resolve()->post(NotificationName::settingsSwitchTab,
+                                                           tab);
+    };
+    switchTo(SettingsView::Tab::accounts);
+    ok = save(host, folder, QStringLiteral("accounts-empty")) && ok;
+
+    const auto store = root.services().accountStore.resolve();
+    const QList<Account> accounts{
+        Account(Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
+                QStringLiteral("octocat"), QStringLiteral("t")),
+        Account(Account::Provider::gitlab,
+                QUrl(QStringLiteral("https://gitlab.example.com/api/v4")), QStringLiteral("tanuki"),
+                QStringLiteral("t")),
+        Account(Account::Provider::bitbucket, QUrl(QStringLiteral("https://api.bitbucket.org/2.0")),
+                QStringLiteral("bucketeer"), QStringLiteral("t")),
+    };
+    for (const Account& account : accounts)
+        (void)store->add(account);
+    QTest::qWait(100);
+    host.click(host.byAccessibleName(QStringLiteral("gitlab.example.com, tanuki")));
+    ok = save(host, folder, QStringLiteral("accounts")) && ok;
+
+    host.click(host.byAccessibleName(QStringLiteral("Add account")));
+    ok = waitFor([&host] { return host.providerButton(QStringLiteral("GitLab")); }) && ok;
+    ok = save(host, folder, QStringLiteral("provider-popover")) && ok;
+
+    const auto openSheet = [&](const QString& provider, const QString& title) {
+        if (!host.providerButton(provider)) {
+            host.click(host.byAccessibleName(QStringLiteral("Add account")));
+            waitFor([&host, &provider] { return host.providerButton(provider); });
+        }
+        host.click(host.providerButton(provider));
+        return waitFor([&host, &title] { return host.byText(title); });
+    };
+    const auto cancelSheet = [&host] {
+        host.click(host.byText(QStringLiteral("Cancel")));
+        waitFor([&host] { return !host.byText(QStringLiteral("Cancel")); });
+    };
+
+    ok =
+        openSheet(QStringLiteral("GitHub"), QStringLiteral("Sign in to your GitHub account")) && ok;
+    ok = save(host, folder, QStringLiteral("sheet-github")) && ok;
+    cancelSheet();
+    ok =
+        openSheet(QStringLiteral("GitLab"), QStringLiteral("Sign in to your GitLab account")) && ok;
+    ok = save(host, folder, QStringLiteral("sheet-gitlab")) && ok;
+    cancelSheet();
+    ok = openSheet(QStringLiteral("Bitbucket"),
+                   QStringLiteral("Sign in to your Bitbucket account")) &&
+         ok;
+    ok = save(host, folder, QStringLiteral("sheet-bitbucket")) && ok;
+
+    // The tallest form with a failure text.
+    host.retype(host.byAccessibleName(QStringLiteral("URL")), QStringLiteral("api.bitbucket.org"));
+    host.click(host.byAccessibleName(QStringLiteral("Username")));
+    host.type(QStringLiteral("bucketeer"));
+    host.click(host.byAccessibleName(QStringLiteral("Password")));
+    host.type(QStringLiteral("app-password"));
+    host.click(host.byText(QStringLiteral("Sign in")));
+    ok = save(host, folder, QStringLiteral("sheet-bitbucket-failure")) && ok;
+    cancelSheet();
+
+    // The main queue of the fakes runs only when told, so the check stays under way.
+    ok =
+        openSheet(QStringLiteral("GitHub"), QStringLiteral("Sign in to your GitHub account")) && ok;
+    host.click(host.byAccessibleName(QStringLiteral("Token")));
+    host.type(QStringLiteral("ghp-token"));
+    host.click(host.byText(QStringLiteral("Sign in")));
+    ok = save(host, folder, QStringLiteral("sheet-loading")) && ok;
+    if (!ok)
+        std::fprintf(stderr, "some state did not show\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Mirevale
+
+// A link in the caption font that opens its help page in the browser.
+Label {
+    id: link
+
+    required property url url
+
+    textFormat: Text.PlainText
+    wrapMode: Text.Wrap
+    font.pointSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize * 0.85 : 8
+    font.underline: area.containsMouse
+    color: palette.link
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.onPressAction: ViewServices.preferences.openUrl(url)
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: ViewServices.preferences.openUrl(link.url)
+    }
+}
