@@ -40,7 +40,7 @@ private slots:
         QVERIFY(window != nullptr);
         QVERIFY(window->view() != nullptr);
         QVERIFY(window->isVisible());
-        QCOMPARE(window->title(), QStringLiteral("Preferences"));
+        QCOMPARE(window->title(), QStringLiteral("General"));
         QCOMPARE(window->size(), QSize(700, 440));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(selectedTab(*window), general);

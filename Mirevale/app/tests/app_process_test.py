@@ -255,7 +255,8 @@ class AppProcessTest(unittest.TestCase):
         screenshot("about.png")
 
         tray.click("Preferences")
-        wait_for("the preferences window", lambda: visible_windows("Preferences"))
+        # The window is titled after the tab it shows, General when it opens.
+        wait_for("the preferences window", lambda: visible_windows("General"))
         time.sleep(0.5)
         screenshot("preferences.png")
 
