@@ -5,6 +5,7 @@
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/ShortcutRecorderModel.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -19,6 +20,13 @@ struct NotificationBridge {
     QML_FOREIGN(mirevale::NotificationBridge)
     QML_NAMED_ELEMENT(NotificationBridge)
     QML_UNCREATABLE("Reached through ViewServices.notifications.")
+};
+
+struct ShortcutRecorderModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::ShortcutRecorderModel)
+    QML_NAMED_ELEMENT(ShortcutRecorderModel)
+    QML_UNCREATABLE("Made by the composition root.")
 };
 
 struct SearchPanelViewModel {

@@ -4,6 +4,7 @@
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
 #include "ui/ViewServices.hpp"
+#include "ui/tests/OnboardingViewsFixture.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 
 #include <QQmlContext>
@@ -13,8 +14,9 @@ using namespace mirevale;
 using namespace mirevale::ui;
 
 // The views under test get the services the composition root would give them,
-// over fakes: "panelModel" is a panel's content state and "noWindow" a
-// window-hiding action without a window.
+// over fakes: "panelModel" is a panel's content state, "noWindow" a
+// window-hiding action without a window, and "onboardingFixture" what the
+// onboarding views and the shortcut recorder work on.
 class QuickTestSetup : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,11 @@ public slots:
         services_.attach(*engine);
         engine->rootContext()->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
         engine->rootContext()->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
+        // Made once the application exists: it holds a window.
+        if (!onboardingFixture_)
+            onboardingFixture_ = std::make_unique<testing::OnboardingViewsFixture>();
+        engine->rootContext()->setContextProperty(QStringLiteral("onboardingFixture"),
+                                                  onboardingFixture_.get());
     }
 
 private:
@@ -36,6 +43,7 @@ private:
         std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center_,
         [] { return std::chrono::system_clock::now(); }, Log::search(logs_)};
     HideWindowAction noWindow_;
+    std::unique_ptr<testing::OnboardingViewsFixture> onboardingFixture_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, QuickTestSetup)
