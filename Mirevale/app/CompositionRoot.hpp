@@ -3,6 +3,8 @@
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
 #include "core/ServiceContainer.hpp"
+#include "ui/OnboardingController.hpp"
+#include "ui/OnboardingWindow.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -37,9 +39,14 @@ public:
     ui::SearchPanel& searchPanel() { return *searchPanel_; }
     // The panel content's state, once the content is installed.
     SearchPanelViewModel* searchPanelModel() const { return searchPanelModel_.get(); }
+    // The first-run onboarding; its refusal ends the application's event loop.
+    ui::OnboardingController& onboardingController() { return *onboardingController_; }
+    // A new, hidden onboarding window with its views.
+    std::unique_ptr<ui::OnboardingWindow> makeOnboardingWindow();
 
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);
+    std::unique_ptr<QQuickItem> makeOnboardingView(ui::OnboardingWindow& window);
 
     std::function<SearchPanelViewModel::Date()> clock_;
     ServiceContainer services_;
@@ -51,6 +58,7 @@ private:
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller
     std::unique_ptr<ui::SearchPanelController> searchPanelController_;
+    std::unique_ptr<ui::OnboardingController> onboardingController_;
 };
 
 } // namespace mirevale::app

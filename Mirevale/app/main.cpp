@@ -1,6 +1,7 @@
 #include "app/CompositionRoot.hpp"
 #include "core/BundleIdentifier.hpp"
 #include "core/Log.hpp"
+#include "core/ShortcutName.hpp"
 #include "platform/DesktopFacilities.hpp"
 #include "platform/DesktopHotKeyService.hpp"
 #include "platform/HeapSlack.hpp"
@@ -20,5 +21,12 @@ int main(int argc, char* argv[]) {
     auto hotKeys =
         mirevale::platform::desktopHotKeyService(mirevale::Log::general(facilities.logSink));
     mirevale::app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
+    // Start-up: the accounts and the panel's content wait for the onboarding.
+    root.onboardingController().start([&root] {
+        root.services().accountStore.resolve()->load();
+        root.searchPanelController().loadMainView();
+    });
+    root.globalShortcuts().onKeyUp(mirevale::ShortcutName::showSearchPanel, nullptr,
+                                   [&root] { root.searchPanelController().togglePanel(); });
     return QApplication::exec();
 }
