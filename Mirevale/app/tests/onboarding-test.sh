@@ -32,7 +32,18 @@ if [ "${1:-}" = "--on-display" ]; then
     agreed() { settings | grep -qx 'hasAgreedWithEULA=true'; }
     # The shortcut recorded below, as the settings file keeps it.
     shortcut_stored() { settings | grep -q 'carbonKeyCode.*49.*carbonModifiers.*4608'; }
-    visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+    # The shown window of that title. xdotool gives up when a window goes
+    # away while it walks the window tree, as happens while a program starts:
+    # then it asks again.
+    visible_window() {
+        attempts=0
+        while [ "$attempts" -lt 20 ]; do
+            attempts=$((attempts + 1))
+            found=$(xdotool search --onlyvisible --name "^$1\$" 2>"$TEST_TMP/xdotool.err") || true
+            grep -q "X Error" "$TEST_TMP/xdotool.err" || break
+        done
+        echo "$found" | head -n 1
+    }
     shown() { [ -n "$(visible_window "$1")" ]; }
     hidden() { [ -z "$(visible_window "$1")" ]; }
     running() { kill -0 "$app" 2>/dev/null; }
@@ -68,6 +79,7 @@ if [ "${1:-}" = "--on-display" ]; then
     onboarding_window() {
         wait_until shown "Welcome to Mirevale!" || fail "no onboarding window"
         window=$(visible_window "Welcome to Mirevale!")
+        [ -n "$window" ] || fail "the onboarding window went away"
         eval "$(xdotool getwindowgeometry --shell "$window")"
         [ "$WIDTH" -eq 468 ] && [ "$HEIGHT" -eq 220 ] || fail "the window is ${WIDTH}x$HEIGHT"
         xdotool windowfocus --sync "$window"
@@ -96,6 +108,7 @@ if [ "${1:-}" = "--on-display" ]; then
     panel_content() {
         show_panel || fail "the shortcut did not show the panel"
         panel=$(visible_window "Search")
+        [ -n "$panel" ] || fail "the panel went away"
         wait_until painted "$panel" || fail "the panel did not draw"
         count=$(colours "$panel" "$1")
         xdotool key ctrl+shift+space
