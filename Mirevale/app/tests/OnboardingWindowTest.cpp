@@ -3,6 +3,7 @@
 #include "core/Log.hpp"
 #include "testing/FakeServices.hpp"
 #include "ui/HideWindowAction.hpp"
+#include "ui/PanelDragArea.hpp"
 #include "viewmodels/OnboardingViewModel.hpp"
 
 #include <QGuiApplication>
@@ -106,6 +107,21 @@ private slots:
         QCOMPARE(terminations_, 0);
         other.kill();
         other.waitForFinished();
+    }
+
+    void aPressOnTheBackgroundMovesTheWindowAndOneOnAButtonDoesNot() {
+        int moves = 0;
+        window().findChild<ui::PanelDragArea*>()->setMoveStarter([&moves](QWindow&) {
+            ++moves;
+            return true;
+        });
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(moves, 1);
+        // "Accept & continue", at the bottom right.
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(468 - 45, 220 - 27));
+        QCOMPARE(moves, 1);
+        QCOMPARE(window().findChild<OnboardingViewModel*>()->state(),
+                 OnboardingViewModel::State::hotkey);
     }
 
     void aCloseRequestWithoutTheAgreementEndsTheApplication() {
