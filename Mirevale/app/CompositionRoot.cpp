@@ -1,13 +1,17 @@
 #include "app/CompositionRoot.hpp"
 
-#include "app/ImmediateOnboarding.hpp"
 #include "app/MirevaleApp.hpp"
 #include "core/SettingsView.hpp"
 #include "platform/SerialQueue.hpp"
 #include "platform/XdgAutostart.hpp"
+#include "core/ShortcutName.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
+#include "viewmodels/OnboardingViewModel.hpp"
+#include "viewmodels/ShortcutRecorderModel.hpp"
+
+#include <QCoreApplication>
 
 namespace mirevale::app {
 
@@ -62,7 +66,9 @@ std::shared_ptr<ui::SearchPanelController> CompositionRoot::makeSearchPanelContr
 }
 
 std::unique_ptr<Onboarding> CompositionRoot::makeOnboardingController() {
-    return std::make_unique<ImmediateOnboarding>();
+    return std::make_unique<ui::OnboardingController>(
+        services_.userSettings.resolve(), [this] { return makeOnboardingWindow(); },
+        &MirevaleApp::terminate, services_.onboardingLogger());
 }
 
 std::unique_ptr<ui::StatusBarController>
@@ -98,6 +104,25 @@ std::unique_ptr<QQuickItem> CompositionRoot::makeSearchPanelView(ui::SearchPanel
         *viewEngine_, QStringLiteral("SearchPanelView"),
         {{QStringLiteral("model"), QVariant::fromValue(searchPanelModel_.get())},
          {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)}});
+}
+
+std::unique_ptr<ui::OnboardingWindow> CompositionRoot::makeOnboardingWindow() {
+    return std::make_unique<ui::OnboardingWindow>(
+        [this](ui::OnboardingWindow& window) { return makeOnboardingView(window); });
+}
+
+std::unique_ptr<QQuickItem> CompositionRoot::makeOnboardingView(ui::OnboardingWindow& window) {
+    // Live with the window, which drops its views before them.
+    auto* model =
+        new OnboardingViewModel(services_.userSettings.resolve(), globalShortcuts_.get(), &window);
+    auto* recorder =
+        new ShortcutRecorderModel(globalShortcuts_.get(), ShortcutName::showSearchPanel, &window);
+    auto* hideWindow = new ui::HideWindowAction(&window, &window);
+    return ui::ViewEngine::createView(
+        *viewEngine_, QStringLiteral("OnboardingView"),
+        {{QStringLiteral("model"), QVariant::fromValue(model)},
+         {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)},
+         {QStringLiteral("shortcutRecorder"), QVariant::fromValue(recorder)}});
 }
 
 } // namespace mirevale::app

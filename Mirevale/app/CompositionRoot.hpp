@@ -7,6 +7,8 @@
 #include "ui/PreferencesWindow.hpp"
 #include "core/TaskQueue.hpp"
 #include "ui/PreferencesServices.hpp"
+#include "ui/OnboardingController.hpp"
+#include "ui/OnboardingWindow.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -48,6 +50,8 @@ public:
     }
     // The panel content's state, once the content is installed.
     SearchPanelViewModel* searchPanelModel() const { return searchPanelModel_.get(); }
+    // A new, hidden onboarding window with its views.
+    std::unique_ptr<ui::OnboardingWindow> makeOnboardingWindow();
 
     std::unique_ptr<Onboarding> makeOnboardingController() override;
     std::unique_ptr<ui::StatusBarController>
@@ -61,6 +65,7 @@ public:
 
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);
+    std::unique_ptr<QQuickItem> makeOnboardingView(ui::OnboardingWindow& window);
 
     std::function<SearchPanelViewModel::Date()> clock_;
     ServiceContainer services_;

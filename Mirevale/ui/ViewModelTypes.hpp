@@ -1,17 +1,20 @@
 #pragma once
 
+#include "core/ProductLinks.hpp"
 #include "core/SearchBarCommand.hpp"
 #include "core/SettingsView.hpp"
 #include "viewmodels/AccountListModel.hpp"
 #include "viewmodels/AddAccountModel.hpp"
 #include "viewmodels/GeneralSettingsModel.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OnboardingViewModel.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
 #include "viewmodels/ShortcutRecorderModel.hpp"
 
 #include <QObject>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // The view models and enumerations of the layers below, named in the Mirevale
@@ -24,6 +27,20 @@ struct NotificationBridge {
     QML_FOREIGN(mirevale::NotificationBridge)
     QML_NAMED_ELEMENT(NotificationBridge)
     QML_UNCREATABLE("Reached through ViewServices.notifications.")
+};
+
+struct OnboardingViewModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::OnboardingViewModel)
+    QML_NAMED_ELEMENT(OnboardingViewModel)
+    QML_UNCREATABLE("Made by the composition root.")
+};
+
+struct ShortcutRecorderModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::ShortcutRecorderModel)
+    QML_NAMED_ELEMENT(ShortcutRecorderModel)
+    QML_UNCREATABLE("Made by the composition root.")
 };
 
 struct SearchPanelViewModel {
@@ -88,6 +105,21 @@ public:
     static constexpr Value mergeRequests = Value::mergeRequests;
 };
 
+class OnboardingState : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(OnboardingState)
+    QML_SINGLETON
+    Q_PROPERTY(mirevale::OnboardingViewModel::State eulaAgreement MEMBER eulaAgreement CONSTANT)
+    Q_PROPERTY(mirevale::OnboardingViewModel::State hotkey MEMBER hotkey CONSTANT)
+    Q_PROPERTY(mirevale::OnboardingViewModel::State finished MEMBER finished CONSTANT)
+
+public:
+    using Value = mirevale::OnboardingViewModel::State;
+    static constexpr Value eulaAgreement = Value::eulaAgreement;
+    static constexpr Value hotkey = Value::hotkey;
+    static constexpr Value finished = Value::finished;
+};
+
 class SearchBarCommand : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(SearchBarCommand)
@@ -121,6 +153,19 @@ public:
     using Value = mirevale::SettingsView::Tab;
     static constexpr Value accounts = Value::accounts;
     static constexpr Value general = Value::general;
+};
+
+// The product's web pages that views link to.
+class ProductLinks : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ProductLinks)
+    QML_SINGLETON
+    Q_PROPERTY(QUrl licenseAgreement READ licenseAgreement CONSTANT)
+    Q_PROPERTY(QUrl privacyPolicy READ privacyPolicy CONSTANT)
+
+public:
+    QUrl licenseAgreement() const { return QUrl(mirevale::ProductLinks::licenseAgreement); }
+    QUrl privacyPolicy() const { return QUrl(mirevale::ProductLinks::privacyPolicy); }
 };
 
 } // namespace mirevale::ui::qmltypes

@@ -1,7 +1,5 @@
 #include "ui/ViewServices.hpp"
 
-#include "core/ProductLinks.hpp"
-
 #include <QQmlEngine>
 
 namespace mirevale::ui {
@@ -16,14 +14,6 @@ ViewServices::ViewServices(NotificationBridge& notifications, std::function<void
     : QObject(parent)
     , notifications_(notifications)
     , openSettings_(std::move(openSettings)) {}
-
-QUrl ViewServices::privacyPolicyUrl() {
-    return QUrl(ProductLinks::privacyPolicy);
-}
-
-QUrl ViewServices::licenseAgreementUrl() {
-    return QUrl(ProductLinks::licenseAgreement);
-}
 
 void ViewServices::openSettings() const {
     if (openSettings_)

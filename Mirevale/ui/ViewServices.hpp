@@ -4,7 +4,6 @@
 #include "viewmodels/NotificationBridge.hpp"
 
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -23,9 +22,6 @@ class ViewServices : public QObject {
     QML_SINGLETON
     // The notification centre: its posts arrive as signals, and views post through it.
     Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
-    // The product's pages that views link to.
-    Q_PROPERTY(QUrl privacyPolicyUrl READ privacyPolicyUrl CONSTANT)
-    Q_PROPERTY(QUrl licenseAgreementUrl READ licenseAgreementUrl CONSTANT)
     // The preferences views' models and help links; set before any view is made.
     Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
 
@@ -35,9 +31,6 @@ public:
                           std::function<void()> openSettings = {}, QObject* parent = nullptr);
 
     NotificationBridge* notifications() const { return &notifications_; }
-    static QUrl privacyPolicyUrl();
-    static QUrl licenseAgreementUrl();
-
     // Opens the preferences window (made on first use) and activates it; a
     // "Settings.switchTab" posted right after reaches its view.
     Q_INVOKABLE void openSettings() const;

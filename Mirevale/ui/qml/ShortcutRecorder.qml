@@ -1,11 +1,71 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Mirevale
 
-// Stands in for the shortcut recorder control: shows the stored shortcut.
-Label {
+// The recorder of one global shortcut: shows the stored shortcut; a click (or
+// Space) waits for the next key press with a modifier and stores it, Escape
+// or leaving the control gives up, and the clear button removes the shortcut.
+// Given the focus, the record button takes it.
+FocusScope {
+    id: root
+
     required property ShortcutRecorderModel model
 
-    text: model.hasShortcut ? model.shortcutText : "None"
-    textFormat: Text.PlainText
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        spacing: 4
+
+        Button {
+            id: recordButton
+            objectName: "recordButton"
+            focus: true
+
+            Layout.preferredWidth: Math.max(implicitWidth, 160)
+            focusPolicy: Qt.StrongFocus
+            highlighted: root.model.recording
+            text: root.model.recording ? qsTr("Press shortcut")
+                                       : root.model.hasShortcut ? root.model.shortcutText
+                                                                : qsTr("Record shortcut")
+
+            Accessible.name: qsTr("Record shortcut")
+            Accessible.description: root.model.hasShortcut ? root.model.shortcutText : ""
+
+            // Recording lasts only while the control holds the keyboard focus:
+            // without it no key would reach the control, and the hot keys stay
+            // given back while recording.
+            onClicked: {
+                forceActiveFocus()
+                if (activeFocus)
+                    root.model.startRecording()
+            }
+            onActiveFocusChanged: if (!activeFocus) root.model.cancelRecording()
+
+            // While recording every key is the shortcut's, also those that would
+            // be a shortcut of the window or move the focus.
+            Keys.onShortcutOverride: event => event.accepted = root.model.recording
+            Keys.onPressed: event => {
+                if (root.model.recording)
+                    event.accepted = root.model.handleKeyPress(event.key, event.nativeScanCode,
+                                                               event.modifiers)
+            }
+        }
+
+        Button {
+            id: clearButton
+            objectName: "clearButton"
+
+            visible: root.model.hasShortcut && !root.model.recording
+            Layout.preferredWidth: implicitHeight
+            text: "\u2715"
+
+            Accessible.name: qsTr("Clear shortcut")
+
+            onClicked: root.model.clear()
+        }
+    }
 }
