@@ -36,13 +36,6 @@ struct OnboardingViewModel {
     QML_UNCREATABLE("Made by the composition root.")
 };
 
-struct ShortcutRecorderModel {
-    Q_GADGET
-    QML_FOREIGN(mirevale::ShortcutRecorderModel)
-    QML_NAMED_ELEMENT(ShortcutRecorderModel)
-    QML_UNCREATABLE("Made by the composition root.")
-};
-
 struct SearchPanelViewModel {
     Q_GADGET
     QML_FOREIGN(mirevale::SearchPanelViewModel)
@@ -59,7 +52,6 @@ struct SearchTabViewModel {
 
 // The preferences' view models, made by ViewServices.preferences for the view
 // that owns them.
-
 struct AddAccountModel {
     Q_GADGET
     QML_FOREIGN(mirevale::AddAccountModel)
@@ -85,7 +77,7 @@ struct ShortcutRecorderModel {
     Q_GADGET
     QML_FOREIGN(mirevale::ShortcutRecorderModel)
     QML_NAMED_ELEMENT(ShortcutRecorderModel)
-    QML_UNCREATABLE("Made by ViewServices.preferences.")
+    QML_UNCREATABLE("Made for its view by the composition root or ViewServices.preferences.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a

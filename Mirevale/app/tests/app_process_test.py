@@ -167,7 +167,8 @@ def screenshot(name):
 
 class AppProcessTest(unittest.TestCase):
     def setUp(self):
-        write_settings([])
+        # Past the onboarding, which has a test of its own.
+        write_settings(["hasAgreedWithEULA=true"])
         self.cleanups = []
 
     def tearDown(self):
