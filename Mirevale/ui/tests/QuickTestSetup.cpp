@@ -1,20 +1,41 @@
 #include "core/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/ManualQueue.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
 #include "ui/ViewServices.hpp"
+#include "ui/tests/ScriptedSearchViewModel.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 using namespace mirevale;
 using namespace mirevale::ui;
 
+// The main queue as a test drives it from QML: time moves only when told.
+class QueueDriver : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QueueDriver(std::shared_ptr<testing::ManualQueue> queue)
+        : queue_(std::move(queue)) {}
+
+    Q_INVOKABLE int advance(int milliseconds) {
+        return int(queue_->advance(std::chrono::milliseconds(milliseconds)));
+    }
+    Q_INVOKABLE int pendingCount() const { return int(queue_->pendingCount()); }
+
+private:
+    std::shared_ptr<testing::ManualQueue> queue_;
+};
+
 // The views under test get the services the composition root would give them,
-// over fakes: "panelModel" is a panel's content state and "noWindow" a
-// window-hiding action without a window.
+// over fakes: "panelModel" is a panel's content state, "mainQueue" its queue,
+// "noWindow" a window-hiding action without a window, "hidingWindow" one that
+// hides "otherWindow", and "scripted" a tab's search in the state a test sets.
 class QuickTestSetup : public QObject {
     Q_OBJECT
 
@@ -22,20 +43,33 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         ViewEngine::prepare(*engine);
         services_.attach(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
-        engine->rootContext()->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
+        QQmlContext* context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
+        context->setContextProperty(QStringLiteral("mainQueue"), &queueDriver_);
+        context->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
+        // Windows need the application, which is made after this object.
+        otherWindow_ = std::make_unique<QQuickWindow>();
+        hidingWindow_ = std::make_unique<HideWindowAction>(otherWindow_.get());
+        context->setContextProperty(QStringLiteral("otherWindow"), otherWindow_.get());
+        context->setContextProperty(QStringLiteral("hidingWindow"), hidingWindow_.get());
+        context->setContextProperty(QStringLiteral("scripted"), &scripted_);
     }
 
 private:
     std::shared_ptr<NotificationCenter> center_ = std::make_shared<NotificationCenter>();
     std::shared_ptr<testing::CapturingLogSink> logs_ =
         std::make_shared<testing::CapturingLogSink>();
+    std::shared_ptr<testing::ManualQueue> mainQueue_ = std::make_shared<testing::ManualQueue>();
     NotificationBridge notifications_{center_};
     ViewServices services_{notifications_};
     SearchPanelViewModel panelModel_{
         std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center_,
-        [] { return std::chrono::system_clock::now(); }, Log::search(logs_)};
+        mainQueue_, [] { return std::chrono::system_clock::now(); }, Log::search(logs_)};
+    QueueDriver queueDriver_{mainQueue_};
     HideWindowAction noWindow_;
+    std::unique_ptr<QQuickWindow> otherWindow_;
+    std::unique_ptr<HideWindowAction> hidingWindow_;
+    testing::ScriptedSearchViewModel scripted_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, QuickTestSetup)

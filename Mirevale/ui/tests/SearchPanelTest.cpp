@@ -3,6 +3,7 @@
 #include "core/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/ManualQueue.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/PanelDragArea.hpp"
 #include "ui/ViewEngine.hpp"
@@ -32,7 +33,8 @@ struct Fixture {
     ViewServices services{notifications};
     SearchPanelViewModel model{
         std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center,
-        [] { return std::chrono::system_clock::now(); }, Log::search(logs)};
+        std::make_shared<testing::ManualQueue>(), [] { return std::chrono::system_clock::now(); },
+        Log::search(logs)};
     SearchPanel panel{[this](SearchPanel& window) {
         return ViewEngine::createView(
             *engine, "SearchPanelView",
