@@ -2,9 +2,11 @@
 
 #include "core/SearchBarCommand.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/SearchFieldModel.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +35,20 @@ struct SearchTabViewModel {
     QML_FOREIGN(mirevale::SearchTabViewModel)
     QML_NAMED_ELEMENT(SearchTabViewModel)
     QML_UNCREATABLE("Owned by the panel's view model.")
+};
+
+struct SearchFieldModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::SearchFieldModel)
+    QML_NAMED_ELEMENT(SearchFieldModel)
+    QML_UNCREATABLE("Owned by the panel's view model.")
+};
+
+struct SearchViewModelBase {
+    Q_GADGET
+    QML_FOREIGN(mirevale::SearchViewModelBase)
+    QML_NAMED_ELEMENT(SearchViewModelBase)
+    QML_UNCREATABLE("Made by the tab views.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a
