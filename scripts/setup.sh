@@ -11,7 +11,7 @@ packages=(
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
     qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6
     libxcb1-dev libxcb-keysyms1-dev
-    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils
+    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils x11-xkb-utils
 )
 
 missing=()

@@ -18,7 +18,8 @@ SearchFieldModel::SearchFieldModel(SearchPanelViewModel& panel,
     , mainQueue_(std::move(mainQueue))
     , notificationCenter_(std::move(notificationCenter))
     , logger_(std::move(logger))
-    , text_(panel.query()) {
+    , query_(panel.query())
+    , text_(query_) {
     connect(&panel_, &SearchPanelViewModel::queryChanged, this, &SearchFieldModel::queryChanged);
     didAppear_ = onSearchPanelDidAppear(*notificationCenter_, [this] {
         logger_.debug("search panel did appear, reset focus on field");
@@ -42,9 +43,14 @@ void SearchFieldModel::applyEdit() {
 }
 
 void SearchFieldModel::queryChanged() {
-    if (writingQuery_ || panel_.query() == text_)
+    // Only a query that really changed, and not by this model's own update,
+    // is news to the field.
+    if (panel_.query() == query_)
         return;
-    text_ = panel_.query();
+    query_ = panel_.query();
+    if (writingQuery_ || query_ == text_)
+        return;
+    text_ = query_;
     logger_.debug("update search field view");
     emit textReplaced();
 }

@@ -59,6 +59,7 @@ private:
     std::shared_ptr<TaskQueue> mainQueue_;
     std::shared_ptr<NotificationCenter> notificationCenter_;
     Logger logger_;
+    QString query_; // the panel's query as last seen
     QString text_;
     bool writingQuery_ = false;
     NotificationCenter::Observation didAppear_;

@@ -4,6 +4,8 @@ import QtQuick
 // whole panel, letting a little of what lies behind show through where the
 // window system blends windows.
 Rectangle {
+    objectName: "panelBackground"
+
     SystemPalette {
         id: systemPalette
         colorGroup: SystemPalette.Active

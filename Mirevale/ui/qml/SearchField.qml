@@ -10,6 +10,7 @@ import Mirevale
 // No frame and no focus ring: the bar around it is the frame.
 TextInput {
     id: field
+    objectName: "searchField"
 
     required property SearchFieldModel model
     // Shown while the field is empty.

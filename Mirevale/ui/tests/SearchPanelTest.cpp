@@ -10,6 +10,8 @@
 #include "ui/ViewServices.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QtTest>
 
 using namespace mirevale;
@@ -95,6 +97,16 @@ private slots:
         f.panel.installContent();
         QVERIFY(f.panel.content() != nullptr);
         QCOMPARE(f.panel.content()->size(), QSizeF(680, 450));
+
+        // The content's themed background covers the whole panel instead of
+        // the window's own colour, so nothing is drawn twice.
+        QCOMPARE(f.panel.color(), QColor(Qt::transparent));
+        const auto* background = f.panel.content()->findChild<QQuickItem*>("panelBackground");
+        QVERIFY(background != nullptr);
+        QCOMPARE(background->mapRectToScene(background->boundingRect()), QRectF(0, 0, 680, 450));
+        const QColor color = background->property("color").value<QColor>();
+        QVERIFY(color.alphaF() > 0.5);
+        QCOMPARE(color.rgb(), QGuiApplication::palette().color(QPalette::Window).rgb());
     }
 
     void aPressOnTheBackgroundMovesThePanelAndOneOnATabDoesNot() {
