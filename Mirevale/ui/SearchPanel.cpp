@@ -40,6 +40,9 @@ SearchPanel::SearchPanel(ContentFactory contentFactory)
 }
 
 SearchPanel::~SearchPanel() {
+    // The window base hides the window while it is destroyed, after this part
+    // of the object is gone: its signals must not reach updateKey() then.
+    disconnect(this, nullptr, this, nullptr);
     delegate_ = nullptr;
     content_.reset();
 }

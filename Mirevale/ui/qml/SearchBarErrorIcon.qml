@@ -12,6 +12,8 @@ AbstractButton {
     // The texts to list, in order (the tab's view model's errorMessages).
     required property var messages
     readonly property alias popover: popover
+    readonly property int maximumPopoverWidth: 250
+    readonly property color textColor: systemPalette.windowText
 
     implicitWidth: 21
     implicitHeight: 21
@@ -35,14 +37,13 @@ AbstractButton {
         id: popover
         anchorItem: icon
 
-        readonly property int maximumWidth: 250
         readonly property int minimumHeight: 70
         // What the panel leaves below the icon; more than that scrolls.
         readonly property real roomBelow: icon.Window.height
             - icon.mapToItem(null, 0, icon.height).y - arrowHeight - 2 - margins
 
         padding: 0
-        width: Math.min(maximumWidth, rows.implicitWidth + 12)
+        width: Math.min(icon.maximumPopoverWidth, rows.implicitWidth + 12)
         height: Math.min(Math.max(minimumHeight, rows.implicitHeight + 22), roomBelow)
 
         contentItem: ScrollView {
@@ -77,12 +78,12 @@ AbstractButton {
                                 objectName: "errorText"
                                 text: row.modelData.text
                                 textFormat: Text.PlainText
-                                color: systemPalette.windowText
+                                color: icon.textColor
                                 wrapMode: Text.Wrap
                                 leftPadding: 6
                                 rightPadding: 6
                                 Layout.fillWidth: true
-                                Layout.maximumWidth: popover.maximumWidth - 12
+                                Layout.maximumWidth: icon.maximumPopoverWidth - 12
                             }
                             Divider {
                                 visible: row.modelData.divider
