@@ -6,8 +6,8 @@ import Mirevale
 // loses nothing); Tab, Shift+Tab, Up, Down, Return and Escape, and Ctrl with
 // the keys where P, R and C sit, become the panel's commands and never edit
 // the text. Every showing of the panel ends with the field focused and its
-// whole text selected.
-// No frame and no focus ring: the bar around it is the frame.
+// whole text selected. It has no frame and no focus ring: the bar around it
+// is the frame.
 TextInput {
     id: field
     objectName: "searchField"
