@@ -11,7 +11,8 @@ packages=(
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
     qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
-    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils python3-dbus python3-gi
+    dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils x11-xkb-utils
+    python3-dbus python3-gi
 )
 
 missing=()

@@ -96,8 +96,8 @@ void CompositionRoot::openSettings() {
 
 std::unique_ptr<QQuickItem> CompositionRoot::makeSearchPanelView(ui::SearchPanel& panel) {
     searchPanelModel_ = std::make_unique<SearchPanelViewModel>(
-        services_.userSettings.resolve(), services_.notificationCenter.resolve(), clock_,
-        services_.searchLogger());
+        services_.userSettings.resolve(), services_.notificationCenter.resolve(),
+        services_.mainQueue.resolve(), clock_, services_.searchLogger());
     // Lives with the window and holds it weakly.
     auto* hideWindow = new ui::HideWindowAction(&panel, &panel);
     return ui::ViewEngine::createView(

@@ -66,6 +66,8 @@ void SearchPanel::installContent() {
     content_ = contentFactory_(*this);
     if (!content_)
         return;
+    // The content draws the panel's background itself.
+    setColor(Qt::transparent);
     content_->setParentItem(contentItem());
     content_->setSize(QQuickWindow::size());
     connect(contentItem(), &QQuickItem::widthChanged, content_.get(),

@@ -8,9 +8,11 @@
 #include "viewmodels/GeneralSettingsModel.hpp"
 #include "viewmodels/NotificationBridge.hpp"
 #include "viewmodels/OnboardingViewModel.hpp"
+#include "viewmodels/SearchFieldModel.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
 #include "viewmodels/ShortcutRecorderModel.hpp"
 
 #include <QObject>
@@ -78,6 +80,20 @@ struct ShortcutRecorderModel {
     QML_FOREIGN(mirevale::ShortcutRecorderModel)
     QML_NAMED_ELEMENT(ShortcutRecorderModel)
     QML_UNCREATABLE("Made for its view by the composition root or ViewServices.preferences.")
+};
+
+struct SearchFieldModel {
+    Q_GADGET
+    QML_FOREIGN(mirevale::SearchFieldModel)
+    QML_NAMED_ELEMENT(SearchFieldModel)
+    QML_UNCREATABLE("Owned by the panel's view model.")
+};
+
+struct SearchViewModelBase {
+    Q_GADGET
+    QML_FOREIGN(mirevale::SearchViewModelBase)
+    QML_NAMED_ELEMENT(SearchViewModelBase)
+    QML_UNCREATABLE("Made by the tab views.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a

@@ -9,7 +9,8 @@ namespace mirevale {
 
 SearchPanelViewModel::SearchPanelViewModel(std::shared_ptr<UserSettings> userSettings,
                                            std::shared_ptr<NotificationCenter> notificationCenter,
-                                           Clock clock, Logger logger, QObject* parent)
+                                           std::shared_ptr<TaskQueue> mainQueue, Clock clock,
+                                           Logger logger, QObject* parent)
     : QObject(parent)
     , userSettings_(std::move(userSettings))
     , clock_(std::move(clock))
@@ -18,6 +19,8 @@ SearchPanelViewModel::SearchPanelViewModel(std::shared_ptr<UserSettings> userSet
     , tabModel_(logger_) {
     didDisappear_ = onSearchPanelDidDisappear(*notificationCenter, [this] { saveLastActivity(); });
     didAppear_ = onSearchPanelDidAppear(*notificationCenter, [this] { resetStateIfExpired(); });
+    field_ =
+        new SearchFieldModel(*this, std::move(mainQueue), std::move(notificationCenter), logger_);
 }
 
 void SearchPanelViewModel::setQuery(const QString& query) {

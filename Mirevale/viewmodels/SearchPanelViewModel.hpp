@@ -2,7 +2,9 @@
 
 #include "core/Logger.hpp"
 #include "core/NotificationCenter.hpp"
+#include "core/TaskQueue.hpp"
 #include "core/UserSettings.hpp"
+#include "viewmodels/SearchFieldModel.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
 
 #include <QObject>
@@ -22,19 +24,24 @@ class SearchPanelViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(mirevale::SearchTabViewModel* tabModel READ tabModel CONSTANT)
+    // The search field's text on its way to the query, and its keys.
+    Q_PROPERTY(mirevale::SearchFieldModel* field READ field CONSTANT)
 
 public:
     using Date = std::chrono::system_clock::time_point;
     using Clock = std::function<Date()>;
 
-    // Watches the panel's appearing and disappearing on the notification centre.
+    // Watches the panel's appearing and disappearing on the notification centre;
+    // the search field's edits reach the query through the main queue.
     SearchPanelViewModel(std::shared_ptr<UserSettings> userSettings,
-                         std::shared_ptr<NotificationCenter> notificationCenter, Clock clock,
-                         Logger logger, QObject* parent = nullptr);
+                         std::shared_ptr<NotificationCenter> notificationCenter,
+                         std::shared_ptr<TaskQueue> mainQueue, Clock clock, Logger logger,
+                         QObject* parent = nullptr);
 
     const QString& query() const { return query_; }
     void setQuery(const QString& query);
     SearchTabViewModel* tabModel() { return &tabModel_; }
+    SearchFieldModel* field() const { return field_; }
     Date lastActivity() const { return lastActivity_; }
 
     // The panel was hidden: remember when.
@@ -60,6 +67,7 @@ private:
     SearchTabViewModel tabModel_;
     NotificationCenter::Observation didAppear_;
     NotificationCenter::Observation didDisappear_;
+    SearchFieldModel* field_; // child; made last, so it hears of an appearance after the reset
 };
 
 } // namespace mirevale

@@ -11,6 +11,14 @@ Item {
     required property SearchPanelViewModel panel
     required property HideWindowAction hideWindow
 
+    SearchBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        model: null
+        panelModel: view.panel
+    }
+
     Label {
         anchors.centerIn: parent
         text: view.panel.tabModel.title(SearchTab.repositories)

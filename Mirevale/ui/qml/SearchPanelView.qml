@@ -15,23 +15,8 @@ FocusScope {
     implicitHeight: 450
     focus: true
 
-    // The search field moves between the tabs with Tab and Shift-Tab; the
-    // panel does the same for the keys that reach it.
-    Keys.onPressed: event => {
-        const notifications = ViewServices.notifications
-        if (event.key === Qt.Key_Backtab
-                || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))) {
-            notifications.postSearchBarCommand(SearchBarCommand.insertBacktab)
-            event.accepted = true
-        } else if (event.key === Qt.Key_Tab) {
-            notifications.postSearchBarCommand(SearchBarCommand.insertTab)
-            event.accepted = true
-        }
-    }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchPanelDidAppear() { root.forceActiveFocus() }
+    PanelBackground {
+        anchors.fill: parent
     }
 
     ColumnLayout {

@@ -3,12 +3,15 @@
 #include "core/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/ManualQueue.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/PanelDragArea.hpp"
 #include "ui/ViewEngine.hpp"
 #include "ui/ViewServices.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QtTest>
 
 using namespace mirevale;
@@ -32,7 +35,8 @@ struct Fixture {
     ViewServices services{notifications};
     SearchPanelViewModel model{
         std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center,
-        [] { return std::chrono::system_clock::now(); }, Log::search(logs)};
+        std::make_shared<testing::ManualQueue>(), [] { return std::chrono::system_clock::now(); },
+        Log::search(logs)};
     SearchPanel panel{[this](SearchPanel& window) {
         return ViewEngine::createView(
             *engine, "SearchPanelView",
@@ -93,6 +97,16 @@ private slots:
         f.panel.installContent();
         QVERIFY(f.panel.content() != nullptr);
         QCOMPARE(f.panel.content()->size(), QSizeF(680, 450));
+
+        // The content's themed background covers the whole panel instead of
+        // the window's own colour, so nothing is drawn twice.
+        QCOMPARE(f.panel.color(), QColor(Qt::transparent));
+        const auto* background = f.panel.content()->findChild<QQuickItem*>("panelBackground");
+        QVERIFY(background != nullptr);
+        QCOMPARE(background->mapRectToScene(background->boundingRect()), QRectF(0, 0, 680, 450));
+        const QColor color = background->property("color").value<QColor>();
+        QVERIFY(color.alphaF() > 0.5);
+        QCOMPARE(color.rgb(), QGuiApplication::palette().color(QPalette::Window).rgb());
     }
 
     void aPressOnTheBackgroundMovesThePanelAndOneOnATabDoesNot() {

@@ -5,6 +5,7 @@
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/ManualQueue.hpp"
 
 #include <QtTest>
 #include <limits>
@@ -21,13 +22,14 @@ struct Fixture {
     std::shared_ptr<NotificationCenter> center = std::make_shared<NotificationCenter>();
     std::shared_ptr<testing::CapturingLogSink> logs = std::make_shared<testing::CapturingLogSink>();
     std::shared_ptr<testing::FakeClock> clock = std::make_shared<testing::FakeClock>();
+    std::shared_ptr<testing::ManualQueue> mainQueue = std::make_shared<testing::ManualQueue>();
     std::unique_ptr<SearchPanelViewModel> model;
 
     explicit Fixture(std::optional<QVariant> expiration = std::nullopt) {
         if (expiration)
             defaults->set(UserSettings::searchPanelStateExpirationInSecondsKey, *expiration);
         model = std::make_unique<SearchPanelViewModel>(
-            std::make_shared<UserSettings>(defaults), center,
+            std::make_shared<UserSettings>(defaults), center, mainQueue,
             [clock = clock] { return clock->now(); }, Log::search(logs));
     }
 
@@ -37,6 +39,14 @@ struct Fixture {
         model->tabModel()->switchTo(SearchTab::mergeRequests);
         center->post(NotificationName::searchPanelDidDisappear);
         logs->clear();
+    }
+
+    // What the panel's state logged; the search field's own lines left out.
+    QStringList panelMessages() const {
+        QStringList messages = logs->messages();
+        messages.removeAll(QStringLiteral("search panel did appear, reset focus on field"));
+        messages.removeAll(QStringLiteral("update search field view"));
+        return messages;
     }
 
     bool wasReset() const {
@@ -83,7 +93,7 @@ private slots:
         if (!reset) {
             QCOMPARE(f.model->query(), QStringLiteral("mire"));
             QCOMPARE(f.model->tabModel()->selectedTab(), SearchTab::mergeRequests);
-            QVERIFY(f.logs->entries().isEmpty());
+            QVERIFY(f.panelMessages().isEmpty());
         }
     }
 
@@ -95,7 +105,7 @@ private slots:
 
         f.center->post(NotificationName::searchPanelDidAppear);
 
-        QCOMPARE(f.logs->messages(),
+        QCOMPARE(f.panelMessages(),
                  (QStringList{"reset state (now: 2027-01-15 08:06:40 +0000, expired at: "
                               "2027-01-15 08:05:00 +0000)",
                               "switch to tab: Repositories"}));
@@ -129,8 +139,8 @@ private slots:
         Fixture f;
         f.clock->advance(300s);
         f.center->post(NotificationName::searchPanelDidAppear);
-        QCOMPARE(f.logs->messages().size(), 1); // logged, though nothing changed
-        QVERIFY(f.logs->messages().first().startsWith("reset state"));
+        QCOMPARE(f.panelMessages().size(), 1); // logged, though nothing changed
+        QVERIFY(f.panelMessages().first().startsWith("reset state"));
     }
 
     void anExpiryBeyondTheClocksRangeResetsNothing() {
@@ -139,7 +149,7 @@ private slots:
         f.clock->advance(std::chrono::hours(24 * 365 * 100));
         f.center->post(NotificationName::searchPanelDidAppear);
         QCOMPARE(f.model->query(), QStringLiteral("mire"));
-        QVERIFY(f.logs->entries().isEmpty());
+        QVERIFY(f.panelMessages().isEmpty());
     }
 
     void theQueryIsOneForBothTabs() {
