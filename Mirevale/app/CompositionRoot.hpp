@@ -2,12 +2,16 @@
 
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
+#include "core/Pasteboard.hpp"
 #include "core/ServiceContainer.hpp"
+#include "core/UrlOpener.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QQmlEngine>
 #include <memory>
@@ -21,9 +25,15 @@ namespace mirevale::app {
 // hands each window's root view its view models as required properties.
 class CompositionRoot {
 public:
+    // What the result actions reach on the desktop.
+    struct ViewFacilities {
+        std::shared_ptr<UrlOpener> urlOpener;   // opens a result in the browser
+        std::shared_ptr<Pasteboard> pasteboard; // takes a result's address
+    };
+
     // `hotKeys` may be null: shortcuts are then kept but never fire.
-    CompositionRoot(ServiceContainer::Facilities facilities,
-                    std::unique_ptr<HotKeyService> hotKeys);
+    CompositionRoot(ServiceContainer::Facilities facilities, std::unique_ptr<HotKeyService> hotKeys,
+                    ViewFacilities viewFacilities);
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
@@ -38,6 +48,10 @@ public:
     // The panel content's state, once the content is installed.
     SearchPanelViewModel* searchPanelModel() const { return searchPanelModel_.get(); }
 
+    // How the preferences window is opened (or brought forward); it must have
+    // made the window when it returns. Until it is set, nothing opens.
+    void setOpenSettings(OpenPreferencesAction::OpenSettings openSettings);
+
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);
 
@@ -47,6 +61,9 @@ private:
     // Views are destroyed before the engine that made them: declared first.
     std::unique_ptr<QQmlEngine> viewEngine_;
     NotificationBridge notifications_;
+    OpenPreferencesAction::OpenSettings openSettings_;
+    SearchViewModelFactory searchViewModels_;
+    OpenPreferencesAction openPreferences_;
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller

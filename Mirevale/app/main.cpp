@@ -1,8 +1,10 @@
 #include "app/CompositionRoot.hpp"
 #include "core/BundleIdentifier.hpp"
 #include "core/Log.hpp"
+#include "platform/ClipboardPasteboard.hpp"
 #include "platform/DesktopFacilities.hpp"
 #include "platform/DesktopHotKeyService.hpp"
+#include "platform/DesktopUrlOpener.hpp"
 #include "platform/HeapSlack.hpp"
 
 #include <QApplication>
@@ -19,6 +21,9 @@ int main(int argc, char* argv[]) {
     auto facilities = mirevale::platform::desktopFacilities();
     auto hotKeys =
         mirevale::platform::desktopHotKeyService(mirevale::Log::general(facilities.logSink));
-    mirevale::app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
+    mirevale::app::CompositionRoot root(
+        std::move(facilities), std::move(hotKeys),
+        {std::make_shared<mirevale::platform::DesktopUrlOpener>(),
+         std::make_shared<mirevale::platform::ClipboardPasteboard>()});
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include "viewmodels/SearchPanelViewModel.hpp"
 #include "viewmodels/SearchTab.hpp"
 #include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -33,6 +34,15 @@ struct SearchTabViewModel {
     QML_FOREIGN(mirevale::SearchTabViewModel)
     QML_NAMED_ELEMENT(SearchTabViewModel)
     QML_UNCREATABLE("Owned by the panel's view model.")
+};
+
+// One result tab's search view model; its enumerations are capitalised, so
+// QML names them directly (SearchViewModelBase.ListContent).
+struct SearchViewModelBase {
+    Q_GADGET
+    QML_FOREIGN(mirevale::SearchViewModelBase)
+    QML_NAMED_ELEMENT(SearchViewModelBase)
+    QML_UNCREATABLE("Made by ViewServices.makeSearchViewModel() for a tab's view.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
+#include "viewmodels/SearchTab.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -9,6 +13,8 @@ class QJSEngine;
 class QQmlEngine;
 
 namespace mirevale::ui {
+
+class HideWindowAction;
 
 // The application's services as the views see them, through the singleton
 // `ViewServices` of the Mirevale module. The composition root owns the one
@@ -26,6 +32,22 @@ public:
 
     NotificationBridge* notifications() const { return &notifications_; }
 
+    // Where the result tabs' view models come from; the composition root
+    // provides it before any tab is built.
+    void setSearchViewModelFactory(const SearchViewModelFactory* factory);
+    // What "Open preferences" does.
+    void setOpenPreferencesAction(const OpenPreferencesAction* action);
+
+    // A new search view model for the tab, owned by `owner` (the tab's view),
+    // never by the script engine: a model collected late would still watch the
+    // account store and reload. It hides the window through `hideWindow`.
+    Q_INVOKABLE mirevale::SearchViewModelBase*
+    makeSearchViewModel(mirevale::searchtab::SearchTab tab,
+                        mirevale::ui::HideWindowAction* hideWindow, QObject* owner) const;
+    // The no-accounts message's button: the preferences window on its Accounts
+    // tab, one main-queue turn later.
+    Q_INVOKABLE void openPreferences() const;
+
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
     // The instance attached to the engine; QML calls it on first use.
@@ -33,6 +55,8 @@ public:
 
 private:
     NotificationBridge& notifications_;
+    const SearchViewModelFactory* searchViewModels_ = nullptr;
+    const OpenPreferencesAction* openPreferences_ = nullptr;
 };
 
 } // namespace mirevale::ui

@@ -1,6 +1,8 @@
 #include "app/CompositionRoot.hpp"
 #include "core/NotificationName.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/InMemoryPasteboard.hpp"
+#include "testing/RecordingUrlOpener.hpp"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -67,7 +69,10 @@ class SearchPanelWindowTest : public QObject {
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        root_ = std::make_unique<app::CompositionRoot>(fakes_.facilities(), nullptr);
+        root_ = std::make_unique<app::CompositionRoot>(
+            fakes_.facilities(), nullptr,
+            app::CompositionRoot::ViewFacilities{std::make_shared<testing::RecordingUrlOpener>(),
+                                                 std::make_shared<testing::InMemoryPasteboard>()});
         const auto center = root_->services().notificationCenter.resolve();
         appeared_ = center->addObserver(NotificationName::searchPanelDidAppear,
                                         [this](const Notification&) { posted_.append("appear"); });

@@ -1,19 +1,6 @@
-import QtQuick
-import QtQuick.Controls
 import Mirevale
 
-// The repositories tab. Until its search and result list are built, it shows the
-// tab's name.
-Item {
-    id: view
-
-    // The query lives in the panel's model, shared by both tabs.
-    required property SearchPanelViewModel panel
-    required property HideWindowAction hideWindow
-
-    Label {
-        anchors.centerIn: parent
-        text: view.panel.tabModel.title(SearchTab.repositories)
-        textFormat: Text.PlainText
-    }
+// The Repositories tab.
+ResultTabView {
+    tab: SearchTab.repositories
 }
