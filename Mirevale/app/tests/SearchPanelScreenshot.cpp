@@ -1,47 +1,158 @@
-// Shows the search panel as the program builds it and saves what the screen
-// shows to the PNG file named by the first argument. Run it on an X server of
-// its own (scripts/screenshot-search-panel.sh does).
+// Shows the search panel as the program builds it, in one of a few scenes,
+// and saves what the screen shows to the PNG file named by the first
+// argument. Run it on an X server of its own (scripts/screenshot-search-panel.sh
+// does). Scenes: repositories (the default), merge-requests, no-results,
+// no-accounts, empty (no content installed).
 #include "app/CompositionRoot.hpp"
+#include "core/NotificationName.hpp"
+#include "core/SearchBarCommand.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/InMemoryPasteboard.hpp"
+#include "testing/RecordingUrlOpener.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 
 using namespace mirevale;
 
+namespace {
+
+const QStringList sceneNames = {QStringLiteral("repositories"), QStringLiteral("merge-requests"),
+                                QStringLiteral("no-results"), QStringLiteral("no-accounts"),
+                                QStringLiteral("empty")};
+
+QList<Repository> repositories() {
+    const char* names[] = {"mirevale/app",
+                           "mirevale/libmirevale",
+                           "mirevale/website",
+                           "octo/dotfiles",
+                           "octo/search-panel-sketches",
+                           "platform/gateway",
+                           "platform/deploy-tools",
+                           "platform/auth.service",
+                           "data/warehouse-etl",
+                           "data/café-menu",
+                           "mobile/ios-client",
+                           "mobile/android-client",
+                           "infra/terraform-modules",
+                           "infra/k8s-config",
+                           "docs/handbook",
+                           "tools/release-bot",
+                           "tools/<b>not bold</b>"};
+    QList<Repository> items;
+    for (const char* name : names) {
+        const QString text = QString::fromUtf8(name);
+        items.append({text, text, QStringLiteral("https://git.example.com/") + text});
+    }
+    return items;
+}
+
+QList<MergeRequest> mergeRequests() {
+    struct Row {
+        const char* id;
+        const char* name;
+        bool isOwner;
+    };
+    const Row rows[] = {
+        {"101", "Add the result list to the search panel", true},
+        {"102", "Pin results from the panel", true},
+        {"103", "Fix the cache expiry of merge requests", true},
+        {"201", "Bump the provider library to 2.4", false},
+        {"202", "Keyboard help: document Ctrl+R", false},
+        {"203", "Review: GitLab pagination for large groups", false},
+        {"204", "Docs: first-run onboarding screenshots", false},
+    };
+    QList<MergeRequest> items;
+    for (const Row& row : rows)
+        items.append({QString::fromLatin1(row.id), QString::fromUtf8(row.name),
+                      QStringLiteral("https://git.example.com/pr/") + QLatin1String(row.id),
+                      QStringLiteral("mirevale/app"), row.isOwner});
+    return items;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : sceneNames.first();
+    if (argc < 2 || argc > 3 || !sceneNames.contains(scene)) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [%s]\n", argv[0],
+                     qPrintable(sceneNames.join(QLatin1Char('|'))));
         return 2;
     }
     testing::FakeServices fakes;
-    app::CompositionRoot root(fakes.facilities(), nullptr);
-    root.searchPanelController().loadMainView();
+    app::CompositionRoot root(fakes.facilities(), nullptr,
+                              {std::make_shared<testing::RecordingUrlOpener>(),
+                               std::make_shared<testing::InMemoryPasteboard>()});
+    if (scene != QStringLiteral("no-accounts")) {
+        const auto added = root.services().accountStore.resolve()->add(
+            Account(QUuid::createUuid(), Account::Provider::github,
+                    QUrl(QStringLiteral("https://api.github.com")), QStringLiteral("octo"),
+                    QStringLiteral("not-a-token")));
+        if (added) {
+            std::fprintf(stderr, "cannot add the account\n");
+            return 1;
+        }
+    }
+    fakes.userDefaults->set(QStringLiteral("pinnedResults.repository"),
+                            QStringList{QStringLiteral("octo/dotfiles")});
+    fakes.userDefaults->set(QStringLiteral("pinnedResults.mergeRequest"),
+                            QStringList{QStringLiteral("202")});
+    fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
+    fakes.api->scriptMergeRequests(Result<QList<MergeRequest>>::success(mergeRequests()));
+
+    if (scene != QStringLiteral("empty"))
+        root.searchPanelController().loadMainView();
+    if (scene == QStringLiteral("merge-requests"))
+        root.searchPanelModel()->tabModel()->switchTo(SearchTab::mergeRequests);
+    if (scene == QStringLiteral("no-results"))
+        root.searchPanelModel()->setQuery(QStringLiteral("zzqx"));
 
     QSignalSpy swapped(&root.searchPanel(), &QQuickWindow::frameSwapped);
     root.searchPanelController().presentPanel();
-    // Shown once it has the focus and has drawn a frame at its final place.
-    for (int turn = 0; turn < 100 && !root.searchPanelController().isShowing(); ++turn)
+    // Shown once it has the focus, its loads have ended and it has drawn a
+    // frame at its final place.
+    for (int turn = 0; turn < 100; ++turn) {
         QTest::qWait(50);
+        while (fakes.backgroundQueue->runAll() + fakes.mainQueue->runAll() > 0) {
+        }
+        const auto* content = root.searchPanel().content();
+        const auto models =
+            content ? content->findChildren<SearchViewModelBase*>() : QList<SearchViewModelBase*>();
+        const bool loaded = std::all_of(models.begin(), models.end(), [](auto* model) {
+            return model->state() != SearchViewModelBase::Initial &&
+                   model->state() != SearchViewModelBase::Loading;
+        });
+        if (root.searchPanelController().isShowing() && loaded &&
+            (content == nullptr) == (scene == QStringLiteral("empty")))
+            break;
+    }
+    // A selected row below the first.
+    if (scene == QStringLiteral("repositories") || scene == QStringLiteral("merge-requests")) {
+        const auto center = root.services().notificationCenter.resolve();
+        for (int i = 0; i < 2; ++i)
+            center->post(NotificationName::searchBarPerformCommand, SearchBarCommand::moveDown);
+        // The pointer over the fifth row: its star shows.
+        QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
+    }
     swapped.clear();
     root.searchPanel().update();
     if (!root.searchPanelController().isShowing() || !swapped.wait(5000)) {
         std::fprintf(stderr, "the panel did not show\n");
         return 1;
     }
-    QTest::qWait(200);
+    QTest::qWait(300);
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     if (!screen.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s: %dx%d, panel at %d,%d\n", argv[1], screen.width(), screen.height(),
-                root.searchPanel().x(), root.searchPanel().y());
+    std::printf("%s (%s): %dx%d, panel at %d,%d\n", argv[1], qPrintable(scene), screen.width(),
+                screen.height(), root.searchPanel().x(), root.searchPanel().y());
     return 0;
 }
