@@ -1,11 +1,10 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Mirevale
 
 // One result row: its name and, at the right edge, the pin control. The
 // selected row has the accent background. A click anywhere but on the star
 // selects the result and opens it; the pointer over the row marks it hovered.
+// Plain items only: every new query builds the visible rows anew.
 Item {
     id: row
 
@@ -18,7 +17,7 @@ Item {
     required property bool hovered
     required property SearchViewModelBase searchModel
 
-    implicitHeight: content.implicitHeight + 10
+    implicitHeight: title.implicitHeight + 10
 
     Accessible.role: Accessible.ListItem
     Accessible.name: name
@@ -47,38 +46,40 @@ Item {
         antialiasing: true
         color: row.selected ? row.palette.highlight : "transparent"
 
-        // Under the content, so the star takes its own clicks.
+        // Under the name and the star; the star takes its own clicks.
         MouseArea {
             anchors.fill: parent
             onClicked: row.open()
         }
     }
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
-        anchors.margins: 5
-        spacing: 8
+    Text {
+        id: title
+        objectName: "rowName"
+        anchors.left: parent.left
+        anchors.right: pin.left
+        anchors.leftMargin: 5
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: row.name
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: row.selected ? row.palette.highlightedText : row.palette.windowText
 
-        Label {
-            objectName: "rowName"
-            Layout.fillWidth: true
-            text: row.name
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: row.selected ? row.palette.highlightedText : row.palette.windowText
+        Accessible.role: Accessible.Link
+        Accessible.name: row.name
+        Accessible.onPressAction: row.open()
+    }
 
-            Accessible.role: Accessible.Link
-            Accessible.name: row.name
-            Accessible.onPressAction: row.open()
-        }
-
-        ResultItemPinView {
-            pinned: row.pinned
-            // Unpinned results show their star only under the pointer; it
-            // keeps its place and stays reachable by accessibility.
-            opacity: row.hovered || row.pinned ? 1 : 0
-            onPerform: row.searchModel.togglePinAt(row.index)
-        }
+    ResultItemPinView {
+        id: pin
+        anchors.right: parent.right
+        anchors.rightMargin: 5
+        anchors.verticalCenter: parent.verticalCenter
+        pinned: row.pinned
+        // Unpinned results show their star only under the pointer; it keeps
+        // its place and stays reachable by accessibility.
+        opacity: row.hovered || row.pinned ? 1 : 0
+        onPerform: row.searchModel.togglePinAt(row.index)
     }
 }

@@ -15,11 +15,13 @@ ColumnLayout {
 
     spacing: 0
 
-    // The tab filters by the panel's query.
+    // The tab filters by the panel's query. A view going away leaves the
+    // query as it is: filtering again for a model about to end is wasted.
     Binding {
         target: view.model
         property: "query"
         value: view.panelModel.query
+        restoreMode: Binding.RestoreNone
     }
 
     SearchBar {
