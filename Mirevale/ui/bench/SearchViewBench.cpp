@@ -49,30 +49,46 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// The moment of the last frame swap, written by the render thread.
+// When frames take the scene and when they reach the screen, written by the
+// render thread.
 class FrameClock {
 public:
     explicit FrameClock(QQuickWindow& window) {
+        // The scene is copied for rendering while the main thread waits.
+        QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [this] { synced_.store(Clock::now().time_since_epoch().count()); },
+            Qt::DirectConnection);
         QObject::connect(
             &window, &QQuickWindow::frameSwapped, &window,
-            [this] { last_.store(Clock::now().time_since_epoch().count()); },
+            [this] { swapped_.store(Clock::now().time_since_epoch().count()); },
             Qt::DirectConnection);
     }
 
-    // Waits for the first swap after `since`; its moment, or nothing after 5 s.
-    std::optional<Clock::time_point> swapAfter(Clock::time_point since) const {
+    // The swap of the first frame that took the scene after `changed`, or
+    // nothing after 5 s. A frame already in flight at `changed` does not count.
+    std::optional<Clock::time_point> frameAfter(Clock::time_point changed) const {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
+        std::optional<Clock::time_point> sync;
         while (Clock::now() < deadline) {
-            const Clock::time_point last{Clock::duration(last_.load())};
-            if (last > since)
-                return last;
+            if (!sync) {
+                const Clock::time_point synced{Clock::duration(synced_.load())};
+                if (synced > changed)
+                    sync = synced;
+            }
+            if (sync) {
+                const Clock::time_point swapped{Clock::duration(swapped_.load())};
+                if (swapped > *sync)
+                    return swapped;
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         return std::nullopt;
     }
 
 private:
-    std::atomic<Clock::rep> last_{0};
+    std::atomic<Clock::rep> synced_{0};
+    std::atomic<Clock::rep> swapped_{0};
 };
 
 // Everything the tab's view reaches, over fakes; loads send what the bench scripts.
@@ -177,7 +193,8 @@ int main(int argc, char** argv) {
         const auto delivered = Clock::now();
         views.deliver();
         const auto listShown = Clock::now();
-        const auto firstFrame = frames.swapAfter(delivered);
+        window.update();
+        const auto firstFrame = frames.frameAfter(listShown);
         if (!firstFrame || model->filteredCount() != count) {
             std::fprintf(stderr, "the results did not show\n");
             return 1;
@@ -193,7 +210,7 @@ int main(int argc, char** argv) {
                 const auto listUpdated = Clock::now();
                 // A query that changes nothing on screen still gets its frame.
                 window.update();
-                const auto swap = frames.swapAfter(start);
+                const auto swap = frames.frameAfter(listUpdated);
                 if (!swap) {
                     std::fprintf(stderr, "no frame after a keystroke\n");
                     return 1;
@@ -202,15 +219,16 @@ int main(int argc, char** argv) {
                 swapped.push_back(ms(*swap - start));
             }
             views.panel.setQuery(QString());
-            frames.swapAfter(Clock::now());
+            window.update();
+            frames.frameAfter(Clock::now());
         }
         view.reset();
 
         // The same keystrokes on a model alone, as the search benchmark times them.
-        RepositorySearchViewModel alone(
-            views.container.accountStore.resolve(), AnyDataLoader<Repository>(views.loader),
-            views.container.repositoryPinner.resolve(), SearchViewModelBase::HideWindow(),
-            views.modelServices());
+        RepositorySearchViewModel alone(views.container.accountStore.resolve(),
+                                        AnyDataLoader<Repository>(views.loader),
+                                        views.container.repositoryPinner.resolve(),
+                                        SearchViewModelBase::HideWindow(), views.modelServices());
         alone.setItems(items);
         std::vector<double> modelOnly;
         for (int round = 0; round < 3; ++round) {
@@ -224,15 +242,15 @@ int main(int argc, char** argv) {
 
         std::printf("%8lld | %10.1f %10.1f | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %10.3f\n",
                     qlonglong(count), ms(listShown - delivered), ms(*firstFrame - delivered),
-                    percentile(updated, 0.5),
-                    percentile(updated, 0.9), percentile(updated, 1.0), percentile(swapped, 0.5),
-                    percentile(swapped, 0.9), percentile(swapped, 1.0),
+                    percentile(updated, 0.5), percentile(updated, 0.9), percentile(updated, 1.0),
+                    percentile(swapped, 0.5), percentile(swapped, 0.9), percentile(swapped, 1.0),
                     percentile(modelOnly, 0.5));
     }
-    std::printf("\nload: from the loaded list handed to the model until the list has taken it (list\n"
-                "shown) and until its first frame.\n"
-                "list updated: the query set until the model has filtered and the list view has\n"
-                "taken the change; frame swapped: until the next frame is on screen. The query is\n"
-                "what the search field hands over 0.1 s after an edit.\n");
+    std::printf(
+        "\nload: from the loaded list handed to the model until the list has taken it (list\n"
+        "shown) and until its first frame.\n"
+        "list updated: the query set until the model has filtered and the list view has\n"
+        "taken the change; frame swapped: until the next frame is on screen. The query is\n"
+        "what the search field hands over 0.1 s after an edit.\n");
     return 0;
 }

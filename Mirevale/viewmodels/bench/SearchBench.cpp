@@ -4,7 +4,6 @@
 // (filter, order, selection), beside the plain rule that folds every name on
 // every keystroke and, when installed, fzf on the same names and queries.
 
-#include "json/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/ListWriter.hpp"
 #include "bridge/Response.hpp"
@@ -16,9 +15,10 @@
 #include "testing/InMemoryPasteboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "viewmodels/QueryMatcher.hpp"
-#include "viewmodels/bench/SearchBenchNames.hpp"
 #include "viewmodels/SearchViewModel.hpp"
+#include "viewmodels/bench/SearchBenchNames.hpp"
 
+#include "json/JsonWriter.hpp"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
