@@ -7,6 +7,8 @@ Item {
     id: pin
 
     required property bool pinned
+    // Drawn on the selection's accent colour, in the selected text's colour.
+    property bool onSelection: false
     // The pin toggle of the row's result.
     signal perform()
 
@@ -25,7 +27,8 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: pin.starHovered !== pin.pinned ? "../assets/star.fill.svg" : "../assets/star.svg"
+        source: "../assets/star" + (pin.starHovered !== pin.pinned ? ".fill" : "")
+                + (pin.onSelection ? ".selected" : "") + ".svg"
         sourceSize.width: pin.size * 2
         sourceSize.height: pin.size * 2
         fillMode: Image.PreserveAspectFit

@@ -77,6 +77,7 @@ Item {
         anchors.rightMargin: 5
         anchors.verticalCenter: parent.verticalCenter
         pinned: row.pinned
+        onSelection: row.selected
         // Unpinned results show their star only under the pointer; it keeps
         // its place and stays reachable by accessibility.
         opacity: row.hovered || row.pinned ? 1 : 0
