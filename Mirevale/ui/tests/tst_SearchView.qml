@@ -118,6 +118,19 @@ Item {
             verify(other.model !== model);
         }
 
+        // The view owns its model: the script engine's collector leaves it
+        // alone, and it ends with the view.
+        function test_theModelLivesExactlyAsLongAsItsView() {
+            const tab = loadedTab();
+            const model = tab.model;
+            gc();
+            wait(0);
+            compare(model.state, SearchViewModelBase.Success);
+            tab.destroy();
+            // A reference to an ended object reads nothing.
+            tryVerify(() => model.state === undefined);
+        }
+
         function test_mergeRequestSectionsHaveHeadersAndGaps() {
             fakes.scriptMergeRequests([
                 { id: "p1", isOwner: false }, { id: "c1", isOwner: true },
