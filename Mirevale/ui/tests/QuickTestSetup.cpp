@@ -161,8 +161,8 @@ struct ViewEnvironment {
                                     [] { return std::chrono::system_clock::now(); },
                                     container.searchLogger()};
     HideWindowAction noWindow;
-    QQuickWindow probe;
-    HideWindowAction hideProbe{&probe};
+    std::unique_ptr<QQuickWindow> probe = std::make_unique<QQuickWindow>();
+    HideWindowAction hideProbe{probe.get()};
 };
 
 // The views under test get the services the composition root would give them,
@@ -174,20 +174,30 @@ class QuickTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void qmlEngineAvailable(QQmlEngine* engine) {
-        ViewEngine::prepare(*engine);
+    void applicationAvailable() {
         env_ = std::make_unique<ViewEnvironment>(fakeServices_);
         env_->services.setSearchViewModelFactory(&env_->factory);
         env_->services.setOpenPreferencesAction(&env_->openPreferences);
+        env_->probe->resize(100, 100);
+        env_->probe->show();
+    }
+
+    // Once for each test file.
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        ViewEngine::prepare(*engine);
         env_->services.attach(*engine);
-        env_->probe.resize(100, 100);
-        env_->probe.show();
         QQmlContext* context = engine->rootContext();
         context->setContextProperty(QStringLiteral("panelModel"), &env_->panelModel);
         context->setContextProperty(QStringLiteral("noWindow"), &env_->noWindow);
-        context->setContextProperty(QStringLiteral("probeWindow"), &env_->probe);
+        context->setContextProperty(QStringLiteral("probeWindow"), env_->probe.get());
         context->setContextProperty(QStringLiteral("hideProbe"), &env_->hideProbe);
         context->setContextProperty(QStringLiteral("fakes"), &env_->fakes);
+    }
+
+    void cleanupTestCase() {
+        // Loads left waiting hold their queue; windows go while the application lives.
+        env_->fakes.deliver();
+        env_->probe.reset();
     }
 
 private:

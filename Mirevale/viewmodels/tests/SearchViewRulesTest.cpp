@@ -415,6 +415,9 @@ private slots:
                     QStringLiteral("secret"))));
         QCOMPARE(first->state(), State::Loading);
         QVERIFY(!second);
+        // A load left waiting holds its queue.
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
     }
 };
 
