@@ -16,14 +16,22 @@
 namespace mirevale::app {
 
 CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
-                                 std::unique_ptr<HotKeyService> hotKeys)
+                                 std::unique_ptr<HotKeyService> hotKeys,
+                                 ViewFacilities viewFacilities)
     : clock_(facilities.dateProvider)
     , services_(std::move(facilities))
     , globalShortcuts_(std::make_unique<GlobalShortcuts>(
           services_.userDefaults.resolve(), std::move(hotKeys), services_.generalLogger()))
     , viewEngine_(ui::ViewEngine::make())
     , notifications_(services_.notificationCenter.resolve())
-    , viewServices_(notifications_, [this] { openSettings(); }) {
+    , searchViewModels_(SearchViewModelFactory::sourcesOf(services_),
+                        {services_.mainQueue.resolve(), services_.backgroundQueue.resolve(),
+                         services_.urlOpener(), services_.pasteboard(), services_.searchLogger()})
+    , openPreferences_(services_.mainQueue.resolve(), services_.notificationCenter.resolve(),
+                       [this] { openSettings(); })
+    , viewServices_(notifications_) {
+    viewServices_.setSearchViewModelFactory(&searchViewModels_);
+    viewServices_.setOpenPreferencesAction(&openPreferences_);
     preferencesServices_ =
         std::make_unique<ui::PreferencesServices>(ui::PreferencesServices::Services{
             .addAccount =

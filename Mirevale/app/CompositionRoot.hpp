@@ -3,6 +3,7 @@
 #include "app/AppParts.hpp"
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
+#include "core/Pasteboard.hpp"
 #include "core/ServiceContainer.hpp"
 #include "ui/PreferencesWindow.hpp"
 #include "core/TaskQueue.hpp"
@@ -13,7 +14,9 @@
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QQmlEngine>
 #include <memory>
@@ -28,6 +31,12 @@ namespace mirevale::app {
 // application delegate builds its controllers through it.
 class CompositionRoot final : public AppParts {
 public:
+    // What the result actions reach on the desktop.
+    struct ViewFacilities {
+        std::shared_ptr<UrlOpener> urlOpener;   // opens a result in the browser
+        std::shared_ptr<Pasteboard> pasteboard; // takes a result's address
+    };
+
     // `hotKeys` may be null: shortcuts are then kept but never fire.
     CompositionRoot(ServiceContainer::Facilities facilities,
                     std::unique_ptr<HotKeyService> hotKeys);
@@ -63,6 +72,10 @@ public:
     // Nothing until the first openSettings().
     ui::PreferencesWindow* preferencesWindow() const { return preferencesWindow_.get(); }
 
+    // How the preferences window is opened (or brought forward); it must have
+    // made the window when it returns. Until it is set, nothing opens.
+    void setOpenSettings(OpenPreferencesAction::OpenSettings openSettings);
+
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);
     std::unique_ptr<QQuickItem> makeOnboardingView(ui::OnboardingWindow& window);
@@ -76,6 +89,8 @@ private:
     // The add-account check's worker: one for every sheet, so checks run one after the other.
     std::shared_ptr<TaskQueue> accountCheckQueue_;
     std::unique_ptr<ui::PreferencesServices> preferencesServices_;
+    SearchViewModelFactory searchViewModels_;
+    OpenPreferencesAction openPreferences_;
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller
