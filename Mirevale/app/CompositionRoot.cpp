@@ -2,9 +2,9 @@
 
 #include "app/MirevaleApp.hpp"
 #include "core/SettingsView.hpp"
+#include "core/ShortcutName.hpp"
 #include "platform/SerialQueue.hpp"
 #include "platform/XdgAutostart.hpp"
-#include "core/ShortcutName.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
@@ -16,8 +16,7 @@
 namespace mirevale::app {
 
 CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
-                                 std::unique_ptr<HotKeyService> hotKeys,
-                                 ViewFacilities viewFacilities)
+                                 std::unique_ptr<HotKeyService> hotKeys)
     : clock_(facilities.dateProvider)
     , services_(std::move(facilities))
     , globalShortcuts_(std::make_unique<GlobalShortcuts>(

@@ -3,13 +3,12 @@
 #include "app/AppParts.hpp"
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
-#include "core/Pasteboard.hpp"
 #include "core/ServiceContainer.hpp"
-#include "ui/PreferencesWindow.hpp"
 #include "core/TaskQueue.hpp"
-#include "ui/PreferencesServices.hpp"
 #include "ui/OnboardingController.hpp"
 #include "ui/OnboardingWindow.hpp"
+#include "ui/PreferencesServices.hpp"
+#include "ui/PreferencesWindow.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
@@ -31,12 +30,6 @@ namespace mirevale::app {
 // application delegate builds its controllers through it.
 class CompositionRoot final : public AppParts {
 public:
-    // What the result actions reach on the desktop.
-    struct ViewFacilities {
-        std::shared_ptr<UrlOpener> urlOpener;   // opens a result in the browser
-        std::shared_ptr<Pasteboard> pasteboard; // takes a result's address
-    };
-
     // `hotKeys` may be null: shortcuts are then kept but never fire.
     CompositionRoot(ServiceContainer::Facilities facilities,
                     std::unique_ptr<HotKeyService> hotKeys);
@@ -71,10 +64,6 @@ public:
     void openSettings();
     // Nothing until the first openSettings().
     ui::PreferencesWindow* preferencesWindow() const { return preferencesWindow_.get(); }
-
-    // How the preferences window is opened (or brought forward); it must have
-    // made the window when it returns. Until it is set, nothing opens.
-    void setOpenSettings(OpenPreferencesAction::OpenSettings openSettings);
 
 private:
     std::unique_ptr<QQuickItem> makeSearchPanelView(ui::SearchPanel& panel);

@@ -102,6 +102,7 @@ struct Views {
     ui::ViewServices services{notifications};
     SearchViewModelFactory factory{sources(), modelServices()};
     SearchPanelViewModel panel{container.userSettings.resolve(), center,
+                               container.mainQueue.resolve(),
                                [] { return std::chrono::system_clock::now(); },
                                container.searchLogger()};
     ui::HideWindowAction noWindow;
