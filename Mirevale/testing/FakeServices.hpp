@@ -5,9 +5,9 @@
 #include "testing/FakeClock.hpp"
 #include "testing/FakeMirevaleAPI.hpp"
 #include "testing/InMemoryKeychain.hpp"
+#include "testing/InMemoryPasteboard.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
-#include "testing/InMemoryPasteboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 
 #include <QStringList>

@@ -101,10 +101,9 @@ struct Views {
     NotificationBridge notifications{center};
     ui::ViewServices services{notifications};
     SearchViewModelFactory factory{sources(), modelServices()};
-    SearchPanelViewModel panel{container.userSettings.resolve(), center,
-                               container.mainQueue.resolve(),
-                               [] { return std::chrono::system_clock::now(); },
-                               container.searchLogger()};
+    SearchPanelViewModel panel{
+        container.userSettings.resolve(), center, container.mainQueue.resolve(),
+        [] { return std::chrono::system_clock::now(); }, container.searchLogger()};
     ui::HideWindowAction noWindow;
     std::unique_ptr<QQmlEngine> engine = ui::ViewEngine::make();
 

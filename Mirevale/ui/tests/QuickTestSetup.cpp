@@ -181,10 +181,9 @@ struct ViewEnvironment {
     ViewServices services{notifications};
     testing::PreferencesTestBench bench{center};
     PreferencesServices preferences{bench.services()};
-    SearchPanelViewModel panelModel{container.userSettings.resolve(), center,
-                                    container.mainQueue.resolve(),
-                                    [] { return std::chrono::system_clock::now(); },
-                                    container.searchLogger()};
+    SearchPanelViewModel panelModel{
+        container.userSettings.resolve(), center, container.mainQueue.resolve(),
+        [] { return std::chrono::system_clock::now(); }, container.searchLogger()};
     QueueDriver queueDriver;
     HideWindowAction noWindow;
     std::unique_ptr<QQuickWindow> probe = std::make_unique<QQuickWindow>();
