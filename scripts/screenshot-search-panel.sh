@@ -5,7 +5,8 @@
 #   screenshot-search-panel.sh --all DIRECTORY
 # Scenes: repositories (the default: a pinned, a hovered and a selected row),
 # merge-requests (the three sections), no-results, no-accounts, empty (the
-# panel before its content is installed). --all saves each as SCENE.png.
+# panel before its content is installed), help (the keyboard help popover),
+# errors (the error popover of three failed accounts). --all saves each as SCENE.png.
 set -euo pipefail
 usage() {
     echo "usage: $0 OUTPUT.png [SCENE] | $0 --all DIRECTORY" >&2
@@ -17,7 +18,7 @@ if [ "$1" = --all ]; then
     dir=$(realpath -m "$2")
     mkdir -p "$dir"
     shots=()
-    for scene in repositories merge-requests no-results no-accounts empty; do
+    for scene in repositories merge-requests no-results no-accounts empty help errors; do
         shots+=("$dir/$scene.png" "$scene")
     done
 else

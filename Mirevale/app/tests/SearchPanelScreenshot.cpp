@@ -4,6 +4,7 @@
 // does). Scenes: repositories (the default), merge-requests, no-results,
 // no-accounts, empty (no content installed).
 #include "app/CompositionRoot.hpp"
+#include "core/MirevaleAPIError.hpp"
 #include "core/NotificationName.hpp"
 #include "core/SearchBarCommand.hpp"
 #include "testing/FakeServices.hpp"
@@ -20,8 +21,34 @@ using namespace mirevale;
 namespace {
 
 const QStringList sceneNames = {QStringLiteral("repositories"), QStringLiteral("merge-requests"),
-                                QStringLiteral("no-results"), QStringLiteral("no-accounts"),
-                                QStringLiteral("empty")};
+                                QStringLiteral("no-results"),   QStringLiteral("no-accounts"),
+                                QStringLiteral("empty"),        QStringLiteral("help"),
+                                QStringLiteral("errors")};
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    return nullptr;
+}
+
+// A failure of three accounts as the provider bridge reports it: two of them
+// with texts of their own, the last repeating the first's account and text.
+MirevaleAPIError threeAccountsFailed() {
+    const Account octocat(Account::Provider::github, QUrl("https://api.github.com"), "octocat");
+    const Account gitlab(Account::Provider::gitlab, QUrl("https://gitlab.com/api"), "marta");
+    const Account bitbucket(Account::Provider::bitbucket, QUrl("https://api.bitbucket.org/2.0"),
+                            "teamcity-bot");
+    return MirevaleAPIError::multipleErrors(
+        {MirevaleAPIError::unauthorized(octocat),
+         MirevaleAPIError::unexpectedResponse(
+             gitlab, "the server answered 502 Bad Gateway while the list was being read"),
+         MirevaleAPIError::invalidURL(bitbucket)});
+}
 
 QList<Repository> repositories() {
     const char* names[] = {"mirevale/app",
@@ -98,7 +125,10 @@ int main(int argc, char* argv[]) {
                             QStringList{QStringLiteral("octo/dotfiles")});
     fakes.userDefaults->set(QStringLiteral("pinnedResults.mergeRequest"),
                             QStringList{QStringLiteral("202")});
-    fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
+    if (scene == QStringLiteral("errors"))
+        fakes.api->scriptRepositories(Result<QList<Repository>>::failure(threeAccountsFailed()));
+    else
+        fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
     fakes.api->scriptMergeRequests(Result<QList<MergeRequest>>::success(mergeRequests()));
 
     if (scene != QStringLiteral("empty"))
@@ -134,6 +164,22 @@ int main(int argc, char* argv[]) {
             center->post(NotificationName::searchBarPerformCommand, SearchBarCommand::moveDown);
         // The pointer over the fifth row: its star shows.
         QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
+    }
+    // A popover of the search bar, opened as a click opens it.
+    if (scene == QStringLiteral("help") || scene == QStringLiteral("errors")) {
+        // The icon made by the failure takes its place in the bar's next layout.
+        QTest::qWait(100);
+        QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));
+        QQuickItem* icon =
+            bar ? bar->property(scene == QStringLiteral("help") ? "helpIcon" : "errorIcon")
+                      .value<QQuickItem*>()
+                : nullptr;
+        if (!icon) {
+            std::fprintf(stderr, "the search bar shows no %s icon\n", qPrintable(scene));
+            return 1;
+        }
+        const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
+        QTest::mouseClick(&root.searchPanel(), Qt::LeftButton, {}, centre.toPoint());
     }
     swapped.clear();
     root.searchPanel().update();
