@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
 # Shows the search panel on an X server of its own (Xvfb) and saves a
 # screenshot of that screen to the given PNG file, for a reviewer to look at.
-# With --popover help or --popover errors, that popover of the search bar is
-# open (errors: the repositories tab failed for three accounts); --query TEXT
-# types TEXT into the search field first.
+#   screenshot-search-panel.sh OUTPUT.png [SCENE]
+#   screenshot-search-panel.sh --all DIRECTORY
+# Scenes: repositories (the default: a pinned, a hovered and a selected row),
+# merge-requests (the three sections), no-results, no-accounts, empty (the
+# panel before its content is installed), help (the keyboard help popover),
+# errors (the error popover of three failed accounts). --all saves each as SCENE.png.
 set -euo pipefail
-if [ $# -lt 1 ]; then
-    echo "usage: $0 [--popover help|errors] [--query TEXT] OUTPUT.png" >&2
+usage() {
+    echo "usage: $0 OUTPUT.png [SCENE] | $0 --all DIRECTORY" >&2
     exit 2
+}
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+if [ "$1" = --all ]; then
+    [ $# -eq 2 ] || usage
+    dir=$(realpath -m "$2")
+    mkdir -p "$dir"
+    shots=()
+    for scene in repositories merge-requests no-results no-accounts empty help errors; do
+        shots+=("$dir/$scene.png" "$scene")
+    done
+else
+    shots=("$(realpath -m "$1")" "${2:-repositories}")
 fi
-options=("${@:1:$#-1}")
-out=$(realpath -m "${@: -1}")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target search_panel_screenshot
-QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
-    sh Mirevale/testing/with-xvfb.sh build/Mirevale/app/tests/search_panel_screenshot "${options[@]}" "$out"
+set -- "${shots[@]}"
+while [ $# -gt 0 ]; do
+    QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
+        sh Mirevale/testing/with-xvfb.sh build/Mirevale/app/tests/search_panel_screenshot "$1" "$2"
+    shift 2
+done

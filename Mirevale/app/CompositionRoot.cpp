@@ -2,9 +2,9 @@
 
 #include "app/MirevaleApp.hpp"
 #include "core/SettingsView.hpp"
+#include "core/ShortcutName.hpp"
 #include "platform/SerialQueue.hpp"
 #include "platform/XdgAutostart.hpp"
-#include "core/ShortcutName.hpp"
 #include "ui/CursorScreenLocator.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
@@ -23,7 +23,14 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
           services_.userDefaults.resolve(), std::move(hotKeys), services_.generalLogger()))
     , viewEngine_(ui::ViewEngine::make())
     , notifications_(services_.notificationCenter.resolve())
-    , viewServices_(notifications_, [this] { openSettings(); }) {
+    , searchViewModels_(SearchViewModelFactory::sourcesOf(services_),
+                        {services_.mainQueue.resolve(), services_.backgroundQueue.resolve(),
+                         services_.urlOpener(), services_.pasteboard(), services_.searchLogger()})
+    , openPreferences_(services_.mainQueue.resolve(), services_.notificationCenter.resolve(),
+                       [this] { openSettings(); })
+    , viewServices_(notifications_) {
+    viewServices_.setSearchViewModelFactory(&searchViewModels_);
+    viewServices_.setOpenPreferencesAction(&openPreferences_);
     preferencesServices_ =
         std::make_unique<ui::PreferencesServices>(ui::PreferencesServices::Services{
             .addAccount =

@@ -4,16 +4,18 @@
 #include "core/GlobalShortcuts.hpp"
 #include "core/HotKeyService.hpp"
 #include "core/ServiceContainer.hpp"
-#include "ui/PreferencesWindow.hpp"
 #include "core/TaskQueue.hpp"
-#include "ui/PreferencesServices.hpp"
 #include "ui/OnboardingController.hpp"
 #include "ui/OnboardingWindow.hpp"
+#include "ui/PreferencesServices.hpp"
+#include "ui/PreferencesWindow.hpp"
 #include "ui/SearchPanel.hpp"
 #include "ui/SearchPanelController.hpp"
 #include "ui/ViewServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QQmlEngine>
 #include <memory>
@@ -76,6 +78,8 @@ private:
     // The add-account check's worker: one for every sheet, so checks run one after the other.
     std::shared_ptr<TaskQueue> accountCheckQueue_;
     std::unique_ptr<ui::PreferencesServices> preferencesServices_;
+    SearchViewModelFactory searchViewModels_;
+    OpenPreferencesAction openPreferences_;
     ui::ViewServices viewServices_;
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller

@@ -10,6 +10,7 @@
 #include "core/MergeRequestDataLoader.hpp"
 #include "core/MirevaleAPI.hpp"
 #include "core/NotificationCenter.hpp"
+#include "core/Pasteboard.hpp"
 #include "core/RepositoryDataLoader.hpp"
 #include "core/ServiceRegistration.hpp"
 #include "core/TaskQueue.hpp"
@@ -47,6 +48,8 @@ public:
         std::shared_ptr<LogSink> logSink;
         // Opens web addresses in the user's browser.
         std::shared_ptr<UrlOpener> urlOpener;
+        // The clipboard that results are copied to.
+        std::shared_ptr<Pasteboard> pasteboard;
     };
 
     explicit ServiceContainer(Facilities facilities);
@@ -58,6 +61,7 @@ private:
 
 public:
     const std::shared_ptr<UrlOpener>& urlOpener() const { return facilities_.urlOpener; }
+    const std::shared_ptr<Pasteboard>& pasteboard() const { return facilities_.pasteboard; }
 
     // Loggers of each category over the facilities' sink.
     Logger generalLogger() const;

@@ -5,6 +5,7 @@
 #include "core/Log.hpp"
 #include "core/ProductLinks.hpp"
 #include "platform/BackgroundQueue.hpp"
+#include "platform/ClipboardPasteboard.hpp"
 #include "platform/DesktopUrlOpener.hpp"
 #include "platform/JournaldLogSink.hpp"
 #include "platform/MainQueue.hpp"
@@ -18,6 +19,7 @@ ServiceContainer::Facilities desktopFacilities() {
     ServiceContainer::Facilities facilities;
     facilities.logSink = std::make_shared<JournaldLogSink>(JournaldLogSink::echoRequested());
     facilities.urlOpener = std::make_shared<DesktopUrlOpener>();
+    facilities.pasteboard = std::make_shared<ClipboardPasteboard>();
     facilities.keychainWrapper = [] {
         return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier));
     };

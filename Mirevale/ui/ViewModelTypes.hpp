@@ -89,11 +89,13 @@ struct SearchFieldModel {
     QML_UNCREATABLE("Owned by the panel's view model.")
 };
 
+// One result tab's search view model; its enumerations are capitalised, so
+// QML names them directly (SearchViewModelBase.ListContent).
 struct SearchViewModelBase {
     Q_GADGET
     QML_FOREIGN(mirevale::SearchViewModelBase)
     QML_NAMED_ELEMENT(SearchViewModelBase)
-    QML_UNCREATABLE("Made by the tab views.")
+    QML_UNCREATABLE("Made by ViewServices.makeSearchViewModel() for a tab's view.")
 };
 
 // QML reaches an enumeration's values by name only when the names begin with a

@@ -1,5 +1,8 @@
 #include "ui/ViewServices.hpp"
 
+#include "ui/HideWindowAction.hpp"
+
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace mirevale::ui {
@@ -9,21 +12,46 @@ constexpr char engineProperty[] = "mirevaleViewServices";
 
 } // namespace
 
-ViewServices::ViewServices(NotificationBridge& notifications, std::function<void()> openSettings,
-                           QObject* parent)
+ViewServices::ViewServices(NotificationBridge& notifications, QObject* parent)
     : QObject(parent)
-    , notifications_(notifications)
-    , openSettings_(std::move(openSettings)) {}
-
-void ViewServices::openSettings() const {
-    if (openSettings_)
-        openSettings_();
-}
+    , notifications_(notifications) {}
 
 void ViewServices::setPreferences(PreferencesServices* preferences) {
     preferences_ = preferences;
     if (preferences_)
         QJSEngine::setObjectOwnership(preferences_, QJSEngine::CppOwnership);
+}
+
+void ViewServices::setSearchViewModelFactory(const SearchViewModelFactory* factory) {
+    searchViewModels_ = factory;
+}
+
+void ViewServices::setOpenPreferencesAction(const OpenPreferencesAction* action) {
+    openPreferences_ = action;
+}
+
+SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, HideWindowAction* hideWindow,
+                                                       QObject* owner) const {
+    if (!searchViewModels_ || !owner) {
+        qCritical("no search view model without a factory and an owner");
+        return nullptr;
+    }
+    SearchViewModelBase* const model = searchViewModels_->make(
+        tab,
+        [hide = QPointer<HideWindowAction>(hideWindow)] {
+            if (hide)
+                (*hide)();
+        },
+        owner);
+    // A parent alone does not keep the engine from claiming an object that an
+    // invokable returns.
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    return model;
+}
+
+void ViewServices::openPreferences() const {
+    if (openPreferences_)
+        (*openPreferences_)();
 }
 
 void ViewServices::attach(QQmlEngine& engine) {

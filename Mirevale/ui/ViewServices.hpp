@@ -2,6 +2,10 @@
 
 #include "ui/PreferencesServices.hpp"
 #include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
+#include "viewmodels/SearchTab.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -11,6 +15,8 @@ class QJSEngine;
 class QQmlEngine;
 
 namespace mirevale::ui {
+
+class HideWindowAction;
 
 // The application's services as the views see them, through the singleton
 // `ViewServices` of the Mirevale module. The composition root owns the one
@@ -26,17 +32,28 @@ class ViewServices : public QObject {
     Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
 
 public:
-    // `openSettings` opens the preferences window, or brings it forward.
-    explicit ViewServices(NotificationBridge& notifications,
-                          std::function<void()> openSettings = {}, QObject* parent = nullptr);
+    explicit ViewServices(NotificationBridge& notifications, QObject* parent = nullptr);
 
     NotificationBridge* notifications() const { return &notifications_; }
-    // Opens the preferences window (made on first use) and activates it; a
-    // "Settings.switchTab" posted right after reaches its view.
-    Q_INVOKABLE void openSettings() const;
     PreferencesServices* preferences() const { return preferences_; }
     // Kept by the caller for as long as views may use it.
     void setPreferences(PreferencesServices* preferences);
+
+    // Where the result tabs' view models come from; the composition root
+    // provides it before any tab is built.
+    void setSearchViewModelFactory(const SearchViewModelFactory* factory);
+    // What "Open preferences" does.
+    void setOpenPreferencesAction(const OpenPreferencesAction* action);
+
+    // A new search view model for the tab, owned by `owner` (the tab's view),
+    // never by the script engine: a model collected late would still watch the
+    // account store and reload. It hides the window through `hideWindow`.
+    Q_INVOKABLE mirevale::SearchViewModelBase*
+    makeSearchViewModel(mirevale::searchtab::SearchTab tab,
+                        mirevale::ui::HideWindowAction* hideWindow, QObject* owner) const;
+    // The no-accounts message's button: the preferences window on its Accounts
+    // tab, one main-queue turn later.
+    Q_INVOKABLE void openPreferences() const;
 
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
@@ -45,8 +62,9 @@ public:
 
 private:
     NotificationBridge& notifications_;
-    std::function<void()> openSettings_;
     PreferencesServices* preferences_ = nullptr;
+    const SearchViewModelFactory* searchViewModels_ = nullptr;
+    const OpenPreferencesAction* openPreferences_ = nullptr;
 };
 
 } // namespace mirevale::ui

@@ -44,8 +44,8 @@ public:
 
     // Registers with the account store (held weakly there) and loads nothing.
     SearchViewModel(std::shared_ptr<AccountStore> accountStore, AnyDataLoader<Item> dataLoader,
-                    AnyResultItemPinner<Item> pinStore, HideWindow hideWindow,
-                    Services services, QObject* parent = nullptr)
+                    AnyResultItemPinner<Item> pinStore, HideWindow hideWindow, Services services,
+                    QObject* parent = nullptr)
         : SearchViewModelBase(std::move(hideWindow), std::move(services), parent)
         , accountStore_(std::move(accountStore))
         , dataLoader_(std::move(dataLoader))
@@ -133,6 +133,20 @@ public:
             return a.sortOrder() < b.sortOrder();
         });
         return found;
+    }
+
+    // The filtered results are in section order, so each section is one run.
+    QStringList sectionNames() const override {
+        QStringList names;
+        std::optional<Section> last;
+        for (const int row : filteredRows_) {
+            const Section section = filteredSource_[row].section();
+            if (last && *last == section)
+                continue;
+            last = section;
+            names.append(section.rawValue());
+        }
+        return names;
     }
 
     // The filtered results of one section, in display order.

@@ -5,12 +5,68 @@
 
 namespace mirevale {
 
-SearchViewModelBase::SearchViewModelBase(HideWindow hideWindow, Services services,
-                                         QObject* parent)
+SearchViewModelBase::SearchViewModelBase(HideWindow hideWindow, Services services, QObject* parent)
     : QObject(parent)
     , hideWindow_(std::move(hideWindow))
     , services_(std::move(services))
     , listModel_(new SearchResultListModel(*this)) {}
+
+SearchViewModelBase::Presentation
+SearchViewModelBase::presentationFor(State state, bool hasFilteredItems, FailureKind failure) {
+    switch (state) {
+    case Initial:
+        return {ClearContent, false, false};
+    case Loading:
+        // A reload keeps the results on screen and says so in the bar; with
+        // nothing on screen the content area says it.
+        return hasFilteredItems ? Presentation{ListContent, true, false}
+                                : Presentation{ProgressContent, false, false};
+    case Success:
+        return {ListContent, false, false};
+    case Failed:
+        if (failure == FailureKind::noAccounts)
+            return {NoAccountsContent, false, false};
+        return {ListContent, false, failure == FailureKind::other};
+    }
+    return {ClearContent, false, false};
+}
+
+SearchViewModelBase::ScrollMove SearchViewModelBase::scrollMoveFor(bool hasSelection,
+                                                                   int selectedIndex) {
+    if (!hasSelection || selectedIndex == 0)
+        return ScrollToTop;
+    // An id that names no row has nothing to scroll to.
+    return selectedIndex > 0 ? ScrollToSelectedRow : KeepScrollPosition;
+}
+
+SearchViewModelBase::Presentation SearchViewModelBase::presentation() const {
+    FailureKind failure = FailureKind::none;
+    if (state_ == Failed)
+        failure = failedForNoAccounts() ? FailureKind::noAccounts : FailureKind::other;
+    return presentationFor(state_, filteredCount() > 0, failure);
+}
+
+void SearchViewModelBase::updatePresentation() {
+    const Presentation now = presentation();
+    if (now == shownPresentation_)
+        return;
+    shownPresentation_ = now;
+    emit presentationChanged();
+}
+
+SearchViewModelBase::ScrollMove SearchViewModelBase::scrollMove() const {
+    return scrollMoveFor(selectedItemID_.has_value(), selectedIndex());
+}
+
+void SearchViewModelBase::unhoverItem(const QString& id) {
+    if (hoveredItemID_ == id)
+        setHoveredItemID(std::nullopt);
+}
+
+void SearchViewModelBase::refresh() {
+    if (content() == ListContent)
+        load(true);
+}
 
 bool SearchViewModelBase::failedForNoAccounts() const {
     return state_ == Failed && error_ && error_->is<DataLoaderError>();
@@ -91,18 +147,21 @@ void SearchViewModelBase::setLoading() {
     state_ = Loading;
     error_.reset();
     emit stateChanged();
+    updatePresentation();
 }
 
 void SearchViewModelBase::setSucceeded() {
     state_ = Success;
     error_.reset();
     emit stateChanged();
+    updatePresentation();
 }
 
 void SearchViewModelBase::setFailed(AnyError error) {
     state_ = Failed;
     error_ = std::move(error);
     emit stateChanged();
+    updatePresentation();
 }
 
 void SearchViewModelBase::beginResetRows() {
@@ -131,6 +190,7 @@ void SearchViewModelBase::rowsChanged(int first, int last) {
 void SearchViewModelBase::filterApplied() {
     emit filteredItemsChanged();
     emit selectionChanged();
+    updatePresentation();
 }
 
 } // namespace mirevale

@@ -5,12 +5,12 @@
 #include "core/Pasteboard.hpp"
 #include "core/TaskQueue.hpp"
 #include "core/UrlOpener.hpp"
-#include <functional>
 #include "viewmodels/SearchResultListModel.hpp"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,11 +57,45 @@ class SearchViewModelBase : public QObject {
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectionChanged)
     // The first result is the selected one (the list then scrolls to its top).
     Q_PROPERTY(bool firstItemSelected READ isFirstItemSelected NOTIFY selectionChanged)
+    // The section names of the filtered results in display order; an unnamed
+    // section (repositories have one) is the empty text.
+    Q_PROPERTY(QStringList sectionNames READ sectionNames NOTIFY filteredItemsChanged)
+    // What the view shows below the search bar, by the load state.
+    Q_PROPERTY(Content content READ content NOTIFY presentationChanged)
+    // The bar's small progress indicator: a load runs while results are on screen.
+    Q_PROPERTY(bool showsProgressInBar READ showsProgressInBar NOTIFY presentationChanged)
 
 public:
     // Written with capitals so QML can name them (SearchViewModelBase.Loading).
     enum State { Initial, Loading, Success, Failed };
     Q_ENUM(State)
+
+    // The content below the search bar: a clear area that starts the first
+    // load, a large progress indicator, the result list, or the message that
+    // sends the user to add an account.
+    enum Content { ClearContent, ProgressContent, ListContent, NoAccountsContent };
+    Q_ENUM(Content)
+
+    // The failure a failed state carries, as far as the view tells them apart.
+    enum class FailureKind { none, noAccounts, other };
+
+    // What the view and its bar show for one load state.
+    struct Presentation {
+        Content content;
+        bool barShowsProgress; // the bar's small progress indicator
+        bool barShowsErrorIcon;
+        bool operator==(const Presentation&) const = default;
+    };
+    static Presentation presentationFor(State state, bool hasFilteredItems, FailureKind failure);
+
+    // How the list answers a change of the selection.
+    enum ScrollMove {
+        ScrollToTop,         // nothing selected, or the first result: the very top
+        ScrollToSelectedRow, // the smallest move that shows the selected row
+        KeepScrollPosition,  // the selected id names no row on display
+    };
+    Q_ENUM(ScrollMove)
+    static ScrollMove scrollMoveFor(bool hasSelection, int selectedIndex);
 
     // What a model needs besides its loader, pin store and account store.
     // Hides the window that shows the view: the window layer makes it over its
@@ -98,6 +132,11 @@ public:
     void setSelectedItemIDText(const QString& id);
     QString hoveredItemIDText() const { return hoveredItemID_.value_or(QString()); }
     int selectedIndex() const;
+    virtual QStringList sectionNames() const = 0;
+
+    Content content() const { return presentation().content; }
+    bool showsProgressInBar() const { return presentation().barShowsProgress; }
+    Presentation presentation() const;
 
     // Starts a load; reloadCache bypasses the loader's cache. The running
     // load, if any, is replaced and changes nothing more.
@@ -116,6 +155,14 @@ public:
     // Marks the result at the index hovered; -1 (or out of range) clears the hover.
     Q_INVOKABLE virtual void hoverItemAt(int index) = 0;
     Q_INVOKABLE bool isFirstItemSelected() const;
+    // The pointer left the row of this result: the hover goes, unless another
+    // row has taken it meanwhile (its enter may arrive before this leave).
+    Q_INVOKABLE void unhoverItem(const QString& id);
+    // The scroll rule for the current selection.
+    Q_INVOKABLE ScrollMove scrollMove() const;
+    // Command-R: reloads without the cache while the list is on display;
+    // anything else on display ignores it.
+    Q_INVOKABLE void refresh();
     // Hides the panel, then opens the selected result in the browser.
     Q_INVOKABLE virtual void openSelectedItem() = 0;
     // Puts the selected result's address on the clipboard; the panel stays.
@@ -140,6 +187,8 @@ signals:
     void hoveredItemIDChanged();
     // selectedIndex or firstItemSelected may have changed.
     void selectionChanged();
+    // content or showsProgressInBar changed.
+    void presentationChanged();
 
 protected:
     SearchViewModelBase(HideWindow hideWindow, Services services, QObject* parent);
@@ -171,6 +220,7 @@ private:
     friend class SearchResultListModel;
 
     void selectionRowChanged(const std::optional<QString>& id, int role);
+    void updatePresentation();
 
     HideWindow hideWindow_;
     Services services_;
@@ -180,6 +230,7 @@ private:
     QString query_;
     std::optional<QString> selectedItemID_;
     std::optional<QString> hoveredItemID_;
+    Presentation shownPresentation_{ClearContent, false, false};
 };
 
 } // namespace mirevale

@@ -78,16 +78,20 @@ private slots:
         QCOMPARE(aboutToQuit.count(), 0);
     }
 
-    // The views open it through their services (the no-accounts message does).
+    // The views open it through their services (the no-accounts message does):
+    // one main-queue turn later, on the Accounts tab.
     void viewsOpenItThroughTheirServices() {
         QQmlComponent component(&root_->viewEngine());
         component.setData("import QtQml\nimport Mirevale\n"
-                          "QtObject { Component.onCompleted: ViewServices.openSettings() }",
+                          "QtObject { Component.onCompleted: ViewServices.openPreferences() }",
                           QUrl(QStringLiteral("qrc:/test/Opener.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(root_->preferencesWindow() == nullptr);
+        fakes_.mainQueue->runAll();
         QVERIFY(root_->preferencesWindow() != nullptr);
         QVERIFY(root_->preferencesWindow()->isVisible());
+        QCOMPARE(selectedTab(*root_->preferencesWindow()), accounts);
     }
 
     // The tray's "Preferences" opens it one main-queue turn later.

@@ -1,21 +1,16 @@
-// Shows the search panel as the program builds it and saves what the screen
-// shows to the PNG file named by the last argument. Run it on an X server of
-// its own (scripts/screenshot-search-panel.sh does).
-//
-//   --popover help     opens the keyboard help
-//   --popover errors   lets the repositories tab fail for three accounts and
-//                      opens the error popover
-//   --loading          the repositories tab reloads with results on screen
-//   --query TEXT       types TEXT into the search field first
+// Shows the search panel as the program builds it, in one of a few scenes,
+// and saves what the screen shows to the PNG file named by the first
+// argument. Run it on an X server of its own (scripts/screenshot-search-panel.sh
+// does). Scenes: repositories (the default), merge-requests, no-results,
+// no-accounts, empty (no content installed).
 #include "app/CompositionRoot.hpp"
 #include "core/MirevaleAPIError.hpp"
+#include "core/NotificationName.hpp"
+#include "core/SearchBarCommand.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
-#include "testing/RecordingUrlOpener.hpp"
-#include "viewmodels/SearchViewModel.hpp"
+#include "viewmodels/SearchViewModelBase.hpp"
 
 #include <QApplication>
-#include <QQuickItem>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +19,11 @@
 using namespace mirevale;
 
 namespace {
+
+const QStringList sceneNames = {QStringLiteral("repositories"), QStringLiteral("merge-requests"),
+                                QStringLiteral("no-results"),   QStringLiteral("no-accounts"),
+                                QStringLiteral("empty"),        QStringLiteral("help"),
+                                QStringLiteral("errors")};
 
 QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
     if (!item)
@@ -34,15 +34,6 @@ QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
         if (QQuickItem* found = findItem(child, objectName))
             return found;
     return nullptr;
-}
-
-QQuickItem* itemProperty(QObject* object, const char* name) {
-    return object ? object->property(name).value<QQuickItem*>() : nullptr;
-}
-
-void click(QQuickWindow& window, QQuickItem& item) {
-    const QPointF centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
-    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
 // A failure of three accounts as the provider bridge reports it: two of them
@@ -59,122 +50,151 @@ MirevaleAPIError threeAccountsFailed() {
          MirevaleAPIError::invalidURL(bitbucket)});
 }
 
+QList<Repository> repositories() {
+    const char* names[] = {"mirevale/app",
+                           "mirevale/libmirevale",
+                           "mirevale/website",
+                           "octo/dotfiles",
+                           "octo/search-panel-sketches",
+                           "platform/gateway",
+                           "platform/deploy-tools",
+                           "platform/auth.service",
+                           "data/warehouse-etl",
+                           "data/café-menu",
+                           "mobile/ios-client",
+                           "mobile/android-client",
+                           "infra/terraform-modules",
+                           "infra/k8s-config",
+                           "docs/handbook",
+                           "tools/release-bot",
+                           "tools/<b>not bold</b>"};
+    QList<Repository> items;
+    for (const char* name : names) {
+        const QString text = QString::fromUtf8(name);
+        items.append({text, text, QStringLiteral("https://git.example.com/") + text});
+    }
+    return items;
+}
+
+QList<MergeRequest> mergeRequests() {
+    struct Row {
+        const char* id;
+        const char* name;
+        bool isOwner;
+    };
+    const Row rows[] = {
+        {"101", "Add the result list to the search panel", true},
+        {"102", "Pin results from the panel", true},
+        {"103", "Fix the cache expiry of merge requests", true},
+        {"201", "Bump the provider library to 2.4", false},
+        {"202", "Keyboard help: document Ctrl+R", false},
+        {"203", "Review: GitLab pagination for large groups", false},
+        {"204", "Docs: first-run onboarding screenshots", false},
+    };
+    QList<MergeRequest> items;
+    for (const Row& row : rows)
+        items.append({QString::fromLatin1(row.id), QString::fromUtf8(row.name),
+                      QStringLiteral("https://git.example.com/pr/") + QLatin1String(row.id),
+                      QStringLiteral("mirevale/app"), row.isOwner});
+    return items;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QStringList arguments = application.arguments().mid(1);
-    if (arguments.isEmpty()) {
-        std::fprintf(stderr,
-                     "usage: %s [--popover help|errors] [--loading] [--query TEXT] OUTPUT.png\n",
-                     argv[0]);
+    const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : sceneNames.first();
+    if (argc < 2 || argc > 3 || !sceneNames.contains(scene)) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [%s]\n", argv[0],
+                     qPrintable(sceneNames.join(QLatin1Char('|'))));
         return 2;
     }
-    const QString output = arguments.takeLast();
-    QString popover;
-    QString query;
-    bool loading = false;
-    bool understood = true;
-    while (understood && !arguments.isEmpty()) {
-        const QString option = arguments.takeFirst();
-        if (option == QStringLiteral("--loading"))
-            loading = true;
-        else if (option == QStringLiteral("--popover") && !arguments.isEmpty())
-            popover = arguments.takeFirst();
-        else if (option == QStringLiteral("--query") && !arguments.isEmpty())
-            query = arguments.takeFirst();
-        else
-            understood = false;
-    }
-    if (!understood || !(popover.isEmpty() || popover == QStringLiteral("help") ||
-                         popover == QStringLiteral("errors"))) {
-        std::fprintf(stderr, "unknown options\n");
-        return 2;
-    }
-
     testing::FakeServices fakes;
     app::CompositionRoot root(fakes.facilities(), nullptr);
-    root.searchPanelController().loadMainView();
+    if (scene != QStringLiteral("no-accounts")) {
+        const auto added = root.services().accountStore.resolve()->add(
+            Account(QUuid::createUuid(), Account::Provider::github,
+                    QUrl(QStringLiteral("https://api.github.com")), QStringLiteral("octo"),
+                    QStringLiteral("not-a-token")));
+        if (added) {
+            std::fprintf(stderr, "cannot add the account\n");
+            return 1;
+        }
+    }
+    fakes.userDefaults->set(QStringLiteral("pinnedResults.repository"),
+                            QStringList{QStringLiteral("octo/dotfiles")});
+    fakes.userDefaults->set(QStringLiteral("pinnedResults.mergeRequest"),
+                            QStringList{QStringLiteral("202")});
+    if (scene == QStringLiteral("errors"))
+        fakes.api->scriptRepositories(Result<QList<Repository>>::failure(threeAccountsFailed()));
+    else
+        fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
+    fakes.api->scriptMergeRequests(Result<QList<MergeRequest>>::success(mergeRequests()));
+
+    if (scene != QStringLiteral("empty"))
+        root.searchPanelController().loadMainView();
+    if (scene == QStringLiteral("merge-requests"))
+        root.searchPanelModel()->tabModel()->switchTo(SearchTab::mergeRequests);
+    if (scene == QStringLiteral("no-results"))
+        root.searchPanelModel()->setQuery(QStringLiteral("zzqx"));
 
     QSignalSpy swapped(&root.searchPanel(), &QQuickWindow::frameSwapped);
     root.searchPanelController().presentPanel();
-    // Shown once it has the focus and has drawn a frame at its final place.
-    for (int turn = 0; turn < 100 && !root.searchPanelController().isShowing(); ++turn)
+    // Shown once it has the focus, its loads have ended and it has drawn a
+    // frame at its final place.
+    for (int turn = 0; turn < 100; ++turn) {
         QTest::qWait(50);
+        while (fakes.backgroundQueue->runAll() + fakes.mainQueue->runAll() > 0) {
+        }
+        const auto* content = root.searchPanel().content();
+        const auto models =
+            content ? content->findChildren<SearchViewModelBase*>() : QList<SearchViewModelBase*>();
+        const bool loaded = std::all_of(models.begin(), models.end(), [](auto* model) {
+            return model->state() != SearchViewModelBase::Initial &&
+                   model->state() != SearchViewModelBase::Loading;
+        });
+        if (root.searchPanelController().isShowing() && loaded &&
+            (content == nullptr) == (scene == QStringLiteral("empty")))
+            break;
+    }
+    // A selected row below the first.
+    if (scene == QStringLiteral("repositories") || scene == QStringLiteral("merge-requests")) {
+        const auto center = root.services().notificationCenter.resolve();
+        for (int i = 0; i < 2; ++i)
+            center->post(NotificationName::searchBarPerformCommand, SearchBarCommand::moveDown);
+        // The pointer over the fifth row: its star shows.
+        QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
+    }
+    // A popover of the search bar, opened as a click opens it.
+    if (scene == QStringLiteral("help") || scene == QStringLiteral("errors")) {
+        // The icon made by the failure takes its place in the bar's next layout.
+        QTest::qWait(100);
+        QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));
+        QQuickItem* icon =
+            bar ? bar->property(scene == QStringLiteral("help") ? "helpIcon" : "errorIcon")
+                      .value<QQuickItem*>()
+                : nullptr;
+        if (!icon) {
+            std::fprintf(stderr, "the search bar shows no %s icon\n", qPrintable(scene));
+            return 1;
+        }
+        const QPointF centre = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2));
+        QTest::mouseClick(&root.searchPanel(), Qt::LeftButton, {}, centre.toPoint());
+    }
     swapped.clear();
     root.searchPanel().update();
     if (!root.searchPanelController().isShowing() || !swapped.wait(5000)) {
         std::fprintf(stderr, "the panel did not show\n");
         return 1;
     }
-
-    QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));
-    if (!bar) {
-        std::fprintf(stderr, "the panel has no search bar\n");
-        return 1;
-    }
-
-    if (!query.isEmpty()) {
-        for (const QChar character : query)
-            QTest::sendKeyEvent(QTest::Click, &root.searchPanel(), Qt::Key_unknown,
-                                QString(character), Qt::NoModifier);
-        fakes.mainQueue->runAll();
-    }
-
-    // The real search of the repositories tab, failing for three accounts, or
-    // loading again after it found three repositories.
-    std::unique_ptr<RepositorySearchViewModel> model;
-    if (popover == QStringLiteral("errors") || loading) {
-        ServiceContainer& services = root.services();
-        const auto store = services.accountStore.resolve();
-        for (const auto& account :
-             {Account(Account::Provider::github, QUrl("https://api.github.com"), "octocat", "t1"),
-              Account(Account::Provider::gitlab, QUrl("https://gitlab.com/api"), "marta", "t2")})
-            if (store->add(account))
-                return 1;
-        if (loading)
-            fakes.api->scriptRepositories(Result<QList<Repository>>::success(
-                {Repository{"1", "mirevale", "https://github.com/octocat/mirevale"},
-                 Repository{"2", "mirevale-site", "https://github.com/octocat/site"},
-                 Repository{"3", "tools", "https://gitlab.com/marta/tools"}}));
-        else
-            fakes.api->scriptRepositories(
-                Result<QList<Repository>>::failure(threeAccountsFailed()));
-        model = std::make_unique<RepositorySearchViewModel>(
-            store, services.repositoryDataLoader.resolve(), services.repositoryPinner.resolve(),
-            SearchViewModelBase::HideWindow{},
-            SearchViewModelBase::Services{fakes.mainQueue, fakes.backgroundQueue,
-                                          std::make_shared<testing::RecordingUrlOpener>(),
-                                          std::make_shared<testing::InMemoryPasteboard>(),
-                                          services.searchLogger()});
-        model->load(false);
-        for (int turn = 0; turn < 10 && model->state() == SearchViewModelBase::Loading; ++turn) {
-            fakes.backgroundQueue->runAll();
-            fakes.mainQueue->runAll();
-        }
-        if (loading)
-            model->load(true); // and left running
-        bar->setProperty("model", QVariant::fromValue<SearchViewModelBase*>(model.get()));
-    }
-
-    if (!popover.isEmpty()) {
-        QTest::qWait(50);
-        QQuickItem* icon =
-            itemProperty(bar, popover == QStringLiteral("help") ? "helpIcon" : "errorIcon");
-        if (!icon) {
-            std::fprintf(stderr, "the bar shows no %s icon\n", qPrintable(popover));
-            return 1;
-        }
-        click(root.searchPanel(), *icon);
-    }
     QTest::qWait(300);
 
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    if (!screen.save(output, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(output));
+    if (!screen.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("%s: %dx%d, panel at %d,%d\n", qPrintable(output), screen.width(), screen.height(),
-                root.searchPanel().x(), root.searchPanel().y());
+    std::printf("%s (%s): %dx%d, panel at %d,%d\n", argv[1], qPrintable(scene), screen.width(),
+                screen.height(), root.searchPanel().x(), root.searchPanel().y());
     return 0;
 }

@@ -30,6 +30,12 @@ private slots:
 
     void init() { posted_.clear(); }
 
+    void cleanupTestCase() {
+        // The tab's first load, left waiting, holds its queue.
+        fakes_.backgroundQueue->runAll();
+        fakes_.mainQueue->runAll();
+    }
+
     void cleanup() {
         if (root_->searchPanel().isVisible()) {
             root_->searchPanelController().togglePanel();

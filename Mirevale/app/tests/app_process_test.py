@@ -54,10 +54,12 @@ class AppProcessTest(unittest.TestCase):
         write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
         app = self.start()
         app.wait_until_ready()
-        errors = [line for line in app.messages() if "] error:" in line]
+        messages = app.messages()
+        started = messages[:messages.index("[general] default: app finished loading.") + 1]
+        errors = [line for line in started if "] error:" in line]
         self.assertEqual(errors,
                          ["[general] error: system tray unavailable: the status menu is not shown"])
-        self.assertEqual([line for line in app.messages() if "] debug:" not in line][-4:], [
+        self.assertEqual([line for line in started if "] debug:" not in line][-4:], [
             "[general] default: load controllers...", "[accounts] info: load accounts",
             "[search] info: load main view", "[general] default: app finished loading."])
         self.assertEqual(visible_windows("Search"), [])

@@ -1,14 +1,21 @@
 #include "PreferencesTestBench.hpp"
+#include "core/DataLoaderError.hpp"
 #include "core/Log.hpp"
-#include "testing/CapturingLogSink.hpp"
-#include "testing/InMemoryUserDefaults.hpp"
+#include "core/NotificationName.hpp"
+#include "core/ServiceContainer.hpp"
+#include "testing/FakeServices.hpp"
+#include "testing/InMemoryPasteboard.hpp"
 #include "testing/ManualQueue.hpp"
+#include "testing/RecordingUrlOpener.hpp"
+#include "testing/ScriptedLoader.hpp"
 #include "ui/HideWindowAction.hpp"
 #include "ui/ViewEngine.hpp"
 #include "ui/ViewServices.hpp"
 #include "ui/tests/OnboardingViewsFixture.hpp"
 #include "ui/tests/ScriptedSearchViewModel.hpp"
+#include "viewmodels/OpenPreferencesAction.hpp"
 #include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/SearchViewModelFactory.hpp"
 
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -34,55 +41,211 @@ private:
     std::shared_ptr<testing::ManualQueue> queue_;
 };
 
+// What the views under test reach instead of the providers and the desktop:
+// scripted loads, the queues they run on, and records of what was opened,
+// copied, pinned and asked of the preferences window.
+class ViewFakes : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ViewFakes(testing::FakeServices& fakes)
+        : fakes_(fakes) {}
+
+    std::shared_ptr<testing::ScriptedLoader<Repository>> repositories =
+        std::make_shared<testing::ScriptedLoader<Repository>>();
+    std::shared_ptr<testing::ScriptedLoader<MergeRequest>> mergeRequests =
+        std::make_shared<testing::ScriptedLoader<MergeRequest>>();
+    std::shared_ptr<testing::RecordingUrlOpener> opener =
+        std::make_shared<testing::RecordingUrlOpener>();
+    std::shared_ptr<testing::InMemoryPasteboard> pasteboard =
+        std::make_shared<testing::InMemoryPasteboard>();
+    QStringList settingsEvents;
+
+    // The next repository load sends these results: each {id, name, pinned}.
+    Q_INVOKABLE void scriptRepositories(const QVariantList& rows) {
+        QList<Repository> list;
+        for (const QVariant& row : rows) {
+            const QVariantMap map = row.toMap();
+            const QString id = map.value(QStringLiteral("id")).toString();
+            list.append({id, map.value(QStringLiteral("name"), id).toString(),
+                         QStringLiteral("https://example.com/") + id,
+                         map.value(QStringLiteral("pinned")).toBool()});
+        }
+        repositories->scripts.push_back({{list}, {}});
+    }
+    // The next merge-request load sends these: each {id, name, isOwner, pinned}.
+    Q_INVOKABLE void scriptMergeRequests(const QVariantList& rows) {
+        QList<MergeRequest> list;
+        for (const QVariant& row : rows) {
+            const QVariantMap map = row.toMap();
+            const QString id = map.value(QStringLiteral("id")).toString();
+            list.append({id, map.value(QStringLiteral("name"), id).toString(),
+                         QStringLiteral("https://example.com/pr/") + id, QStringLiteral("team/app"),
+                         map.value(QStringLiteral("isOwner")).toBool(),
+                         map.value(QStringLiteral("pinned")).toBool()});
+        }
+        mergeRequests->scripts.push_back({{list}, {}});
+    }
+    // The next repository load fails for lack of accounts.
+    Q_INVOKABLE void scriptNoAccounts() {
+        repositories->scripts.push_back(
+            {{}, AnyError(DataLoaderError(DataLoaderError::noAccounts))});
+    }
+    // Runs every load and delivery, the deferred failure included.
+    Q_INVOKABLE void deliver() {
+        while (fakes_.backgroundQueue->runAll() + fakes_.mainQueue->runAll() > 0) {
+        }
+    }
+    // The next turn of the main queue only.
+    Q_INVOKABLE bool runMainQueueTurn() { return fakes_.mainQueue->runNext(); }
+    // The reload flag of each repository load so far.
+    Q_INVOKABLE QVariantList repositoryLoads() const {
+        QVariantList flags;
+        for (const bool flag : repositories->reloads)
+            flags.append(flag);
+        return flags;
+    }
+    Q_INVOKABLE QStringList opened() const {
+        QStringList urls;
+        for (const QUrl& url : opener->opened)
+            urls.append(url.toString());
+        return urls;
+    }
+    Q_INVOKABLE QString copied() const { return pasteboard->string(); }
+    Q_INVOKABLE QStringList pinnedRepositories() const {
+        return fakes_.userDefaults->stringArray(QStringLiteral("pinnedResults.repository"))
+            .value_or(QStringList());
+    }
+    Q_INVOKABLE QStringList settingsWindowEvents() const { return settingsEvents; }
+
+    Q_INVOKABLE void reset() {
+        deliver();
+        repositories->scripts.clear();
+        repositories->reloads.clear();
+        mergeRequests->scripts.clear();
+        mergeRequests->reloads.clear();
+        opener->opened.clear();
+        pasteboard->setString({});
+        settingsEvents.clear();
+        fakes_.userDefaults->removeObject(QStringLiteral("pinnedResults.repository"));
+        fakes_.userDefaults->removeObject(QStringLiteral("pinnedResults.mergeRequest"));
+    }
+
+private:
+    testing::FakeServices& fakes_;
+};
+
+// The services the composition root would give the views, over fakes. Made
+// once the application exists: services are resolved on its main thread.
+struct ViewEnvironment {
+    explicit ViewEnvironment(testing::FakeServices& fakeServices)
+        : container(fakeServices.facilities())
+        , fakes(fakeServices)
+        , queueDriver(fakeServices.mainQueue) {}
+
+    SearchViewModelFactory::Sources sources() {
+        auto sources = SearchViewModelFactory::sourcesOf(container);
+        sources.repositoryDataLoader = [this] {
+            return AnyDataLoader<Repository>(fakes.repositories);
+        };
+        sources.mergeRequestDataLoader = [this] {
+            return AnyDataLoader<MergeRequest>(fakes.mergeRequests);
+        };
+        return sources;
+    }
+
+    // What the preferences window does when it is opened: it is made with its
+    // listener for tab switches.
+    void openSettings() {
+        fakes.settingsEvents.append(QStringLiteral("open"));
+        settingsWindow = center->addObserver(
+            NotificationName::settingsSwitchTab, [this](const Notification& notification) {
+                const auto* tab = notification.objectAs<SettingsView::Tab>();
+                fakes.settingsEvents.append(tab && *tab == SettingsView::Tab::accounts
+                                                ? QStringLiteral("accounts tab")
+                                                : QStringLiteral("another tab"));
+            });
+    }
+
+    ServiceContainer container;
+    std::shared_ptr<NotificationCenter> center = container.notificationCenter.resolve();
+    ViewFakes fakes;
+    NotificationBridge notifications{center};
+    SearchViewModelFactory factory{sources(),
+                                   {container.mainQueue.resolve(),
+                                    container.backgroundQueue.resolve(), fakes.opener,
+                                    fakes.pasteboard, container.searchLogger()}};
+    NotificationCenter::Observation settingsWindow;
+    OpenPreferencesAction openPreferences{container.mainQueue.resolve(), center,
+                                          [this] { openSettings(); }};
+    ViewServices services{notifications};
+    testing::PreferencesTestBench bench{center};
+    PreferencesServices preferences{bench.services()};
+    SearchPanelViewModel panelModel{
+        container.userSettings.resolve(), center, container.mainQueue.resolve(),
+        [] { return std::chrono::system_clock::now(); }, container.searchLogger()};
+    QueueDriver queueDriver;
+    HideWindowAction noWindow;
+    std::unique_ptr<QQuickWindow> probe = std::make_unique<QQuickWindow>();
+    HideWindowAction hideProbe{probe.get()};
+    std::unique_ptr<QQuickWindow> otherWindow = std::make_unique<QQuickWindow>();
+    HideWindowAction hidingWindow{otherWindow.get()};
+    testing::ScriptedSearchViewModel scripted;
+    std::unique_ptr<testing::OnboardingViewsFixture> onboardingFixture =
+        std::make_unique<testing::OnboardingViewsFixture>();
+};
+
 // The views under test get the services the composition root would give them,
-// over fakes: "panelModel" is a panel's content state, "mainQueue" its queue,
-// "noWindow" a window-hiding action without a window, "hidingWindow" one that
-// hides "otherWindow", "scripted" a tab's search in the state a test sets,
+// over fakes: "panelModel" is a panel's content state, "mainQueue" the main
+// queue as a test drives it, "noWindow" a window-hiding action without a
+// window, "probeWindow" a shown window and "hideProbe" the action that hides
+// it, "hidingWindow" one that hides "otherWindow", "scripted" a tab's search
+// in the state a test sets, "fakes" the scripted loads and the records,
 // "preferences" the bench of the preferences views (tests in preferences/) and
 // "onboardingFixture" what the onboarding views and the shortcut recorder work on.
 class QuickTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
+    void applicationAvailable() {
+        env_ = std::make_unique<ViewEnvironment>(fakeServices_);
+        env_->services.setSearchViewModelFactory(&env_->factory);
+        env_->services.setOpenPreferencesAction(&env_->openPreferences);
+        env_->services.setPreferences(&env_->preferences);
+        env_->probe->resize(100, 100);
+        env_->probe->show();
+    }
+
+    // Once for each test file.
     void qmlEngineAvailable(QQmlEngine* engine) {
         ViewEngine::prepare(*engine);
-        services_.setPreferences(&preferences_);
-        services_.attach(*engine);
+        env_->services.attach(*engine);
         QQmlContext* context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("panelModel"), &panelModel_);
-        context->setContextProperty(QStringLiteral("mainQueue"), &queueDriver_);
-        context->setContextProperty(QStringLiteral("noWindow"), &noWindow_);
-        // Windows need the application, which is made after this object.
-        otherWindow_ = std::make_unique<QQuickWindow>();
-        hidingWindow_ = std::make_unique<HideWindowAction>(otherWindow_.get());
-        context->setContextProperty(QStringLiteral("otherWindow"), otherWindow_.get());
-        context->setContextProperty(QStringLiteral("hidingWindow"), hidingWindow_.get());
-        context->setContextProperty(QStringLiteral("scripted"), &scripted_);
-        context->setContextProperty(QStringLiteral("preferences"), &bench_);
-        // Made once the application exists: it holds a window.
-        if (!onboardingFixture_)
-            onboardingFixture_ = std::make_unique<testing::OnboardingViewsFixture>();
-        context->setContextProperty(QStringLiteral("onboardingFixture"), onboardingFixture_.get());
+        context->setContextProperty(QStringLiteral("panelModel"), &env_->panelModel);
+        context->setContextProperty(QStringLiteral("mainQueue"), &env_->queueDriver);
+        context->setContextProperty(QStringLiteral("noWindow"), &env_->noWindow);
+        context->setContextProperty(QStringLiteral("probeWindow"), env_->probe.get());
+        context->setContextProperty(QStringLiteral("hideProbe"), &env_->hideProbe);
+        context->setContextProperty(QStringLiteral("otherWindow"), env_->otherWindow.get());
+        context->setContextProperty(QStringLiteral("hidingWindow"), &env_->hidingWindow);
+        context->setContextProperty(QStringLiteral("scripted"), &env_->scripted);
+        context->setContextProperty(QStringLiteral("fakes"), &env_->fakes);
+        context->setContextProperty(QStringLiteral("preferences"), &env_->bench);
+        context->setContextProperty(QStringLiteral("onboardingFixture"),
+                                    env_->onboardingFixture.get());
+    }
+
+    void cleanupTestCase() {
+        // Loads left waiting hold their queue; windows go while the application lives.
+        env_->fakes.deliver();
+        env_->probe.reset();
+        env_->otherWindow.reset();
+        env_->onboardingFixture.reset();
     }
 
 private:
-    std::shared_ptr<NotificationCenter> center_ = std::make_shared<NotificationCenter>();
-    std::shared_ptr<testing::CapturingLogSink> logs_ =
-        std::make_shared<testing::CapturingLogSink>();
-    std::shared_ptr<testing::ManualQueue> mainQueue_ = std::make_shared<testing::ManualQueue>();
-    NotificationBridge notifications_{center_};
-    testing::PreferencesTestBench bench_{center_};
-    PreferencesServices preferences_{bench_.services()};
-    ViewServices services_{notifications_};
-    SearchPanelViewModel panelModel_{
-        std::make_shared<UserSettings>(std::make_shared<testing::InMemoryUserDefaults>()), center_,
-        mainQueue_, [] { return std::chrono::system_clock::now(); }, Log::search(logs_)};
-    QueueDriver queueDriver_{mainQueue_};
-    HideWindowAction noWindow_;
-    std::unique_ptr<testing::OnboardingViewsFixture> onboardingFixture_;
-    std::unique_ptr<QQuickWindow> otherWindow_;
-    std::unique_ptr<HideWindowAction> hidingWindow_;
-    testing::ScriptedSearchViewModel scripted_;
+    testing::FakeServices fakeServices_;
+    std::unique_ptr<ViewEnvironment> env_;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, QuickTestSetup)

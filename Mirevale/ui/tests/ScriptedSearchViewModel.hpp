@@ -63,6 +63,7 @@ public:
     void unpinItemAt(int) override {}
     void togglePinAt(int) override {}
     void togglePinOfSelectedItem() override {}
+    QStringList sectionNames() const override { return {}; }
 
 protected:
     int positionOfID(const QString&) const override { return -1; }

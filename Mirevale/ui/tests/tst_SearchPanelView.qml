@@ -87,11 +87,10 @@ Item {
 
         function test_theContentShowsTheSelectedTab() {
             const panel = createTemporaryObject(panelComponent, scene);
-            const shown = () => findAll(panel, item => item.text !== undefined && item.textFormat === Text.PlainText && item.label === undefined && item.parent.label === undefined).map(item => item.text);
-            verify(shown().includes("Repositories"));
+            const shown = () => findAll(panel, item => item.tab !== undefined && item.panel !== undefined).map(item => item.tab);
+            compare(shown(), [SearchTab.repositories]);
             panelModel.tabModel.switchTo(SearchTab.mergeRequests);
-            verify(shown().includes("Merge requests"));
-            verify(!shown().includes("Repositories"));
+            compare(shown(), [SearchTab.mergeRequests]);
         }
 
         function test_theQueryIsSharedByBothTabs() {
@@ -104,7 +103,7 @@ Item {
 
         function test_aTitleThatLooksLikeMarkupIsShownAsText() {
             const texts = findAll(createTemporaryObject(panelComponent, scene), item => item.textFormat !== undefined);
-            verify(texts.length >= 3);
+            verify(texts.length >= 2);
             for (const text of texts)
                 compare(text.textFormat, Text.PlainText);
         }

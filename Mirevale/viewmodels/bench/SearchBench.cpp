@@ -4,7 +4,6 @@
 // (filter, order, selection), beside the plain rule that folds every name on
 // every keystroke and, when installed, fzf on the same names and queries.
 
-#include "json/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/ListWriter.hpp"
 #include "bridge/Response.hpp"
@@ -17,7 +16,9 @@
 #include "testing/RecordingUrlOpener.hpp"
 #include "viewmodels/QueryMatcher.hpp"
 #include "viewmodels/SearchViewModel.hpp"
+#include "viewmodels/bench/SearchBenchNames.hpp"
 
+#include "json/JsonWriter.hpp"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@
 #include <vector>
 
 using namespace mirevale;
+using namespace mirevale::bench;
 
 namespace {
 
@@ -53,102 +55,6 @@ double percentile(std::vector<double> values, double p) {
 
 double median(std::vector<double> values) {
     return percentile(std::move(values), 0.5);
-}
-
-// Repository names as hosts list them: an owner, a slash and a few words
-// joined by hyphens, full stops or underscores; some words carry accents or
-// are not Latin at all.
-class NameMaker {
-public:
-    NameMaker() {
-        const char* syllables[] = {"ka",  "lo",  "mi",  "re",  "va",  "le",  "to",
-                                   "su",  "na",  "ri",  "po",  "de",  "gi",  "an",
-                                   "el",  "or",  "um",  "ix",  "qu",  "ze",  "bar",
-                                   "fin", "tor", "sel", "dra", "mon", "pix", "wen"};
-        for (int i = 0; i < 2500; ++i) {
-            std::string word;
-            const int count = 2 + int(random_() % 3);
-            for (int s = 0; s < count; ++s)
-                word += syllables[random_() % std::size(syllables)];
-            vocabulary_.push_back(QString::fromStdString(word));
-        }
-        for (const char* word :
-             {"api",    "app",   "web",    "server",  "client", "core",   "tools",
-              "docs",   "cli",   "sdk",    "service", "plugin", "bot",    "ui",
-              "data",   "infra", "deploy", "config",  "test",   "lib",    "mirevale",
-              "search", "panel", "auth",   "gateway", "worker", "mobile", "desktop"})
-            common_.push_back(QString::fromLatin1(word));
-        for (const char* word : {"café", "über", "naïve", "zürich", "são", "résumé", "façade",
-                                 "niño", "ångström", "crème", "smörgås", "déjà", "日本", "검색"})
-            accented_.push_back(QString::fromUtf8(word));
-        for (int i = 0; i < 500; ++i)
-            owners_.push_back(word());
-    }
-
-    QString name() {
-        QString repository = word();
-        const int more = int(random_() % 4);
-        for (int i = 0; i < more; ++i) {
-            const char joiners[] = {'-', '-', '-', '.', '_'};
-            repository += QChar::fromLatin1(joiners[random_() % std::size(joiners)]);
-            repository += word();
-        }
-        // Owners are few and some own many repositories.
-        const std::size_t owner = std::size_t(random_() % 500) * (random_() % 2) % 500;
-        return owners_[owner] + u'/' + repository;
-    }
-
-private:
-    QString word() {
-        const unsigned pick = random_() % 100;
-        if (pick < 30)
-            return common_[random_() % common_.size()];
-        if (pick < 34)
-            return accented_[random_() % accented_.size()];
-        return vocabulary_[random_() % vocabulary_.size()];
-    }
-
-    std::mt19937 random_{20240611};
-    std::vector<QString> vocabulary_;
-    std::vector<QString> common_;
-    std::vector<QString> accented_;
-    std::vector<QString> owners_;
-};
-
-QList<Repository> makeRepositories(const QStringList& names) {
-    QList<Repository> items;
-    items.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString id = QString::fromLatin1(QByteArray::number(i).toBase64());
-        items.append({id, names[i], QStringLiteral("https://git.example.com/") + names[i]});
-    }
-    return items;
-}
-
-// Keystrokes: each final query typed one character at a time.
-struct Typing {
-    QStringList queries;
-    QStringList keystrokes;
-};
-
-Typing typing(const QStringList& names) {
-    std::mt19937 random(7);
-    QStringList finals = {QStringLiteral("mirevale api"), QStringLiteral("zur"),
-                          QStringLiteral("web tools"), QStringLiteral("zzqx")};
-    for (int i = 0; i < 8; ++i) {
-        const QString name = names[qsizetype(random() % std::uint32_t(names.size()))];
-        const auto words = QueryMatcher::words(name);
-        // The start of the owner, then a later word whole: how people look for one result.
-        QString query = words.front().left(3).toString();
-        if (words.size() > 1)
-            query += u' ' + words.back().toString();
-        finals.append(query);
-    }
-    QStringList typed;
-    for (const QString& query : finals)
-        for (qsizetype length = 1; length <= query.size(); ++length)
-            typed.append(query.left(length));
-    return {finals, typed};
 }
 
 // The plain rule: every name folded and split on every keystroke, then a stable sort.

@@ -6,11 +6,11 @@
 #include "core/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryPasteboard.hpp"
+#include "testing/ScriptedLoader.hpp"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
-#include <deque>
 
 using namespace mirevale;
 using mirevale::testing::FakeServices;
@@ -50,38 +50,8 @@ QList<Repository> repos(const QStringList& ids, const QStringList& pinned = {}) 
     return result;
 }
 
-// One load as a test scripts it: the lists it sends, then its end.
-template <class Item> struct Script {
-    QList<QList<Item>> lists;
-    std::optional<AnyError> failure;
-};
-
-// A loader that sends exactly what the test scripted, one script per load.
-template <class ItemType> class ScriptedLoader {
-public:
-    using Item = ItemType;
-
-    LoadPublisher<Item> load(bool reloadCache) {
-        reloads.append(reloadCache);
-        Script<Item> script;
-        if (!scripts.empty()) {
-            script = scripts.front();
-            scripts.pop_front();
-        }
-        return LoadPublisher<Item>(
-            [script](std::shared_ptr<typename LoadPublisher<Item>::Subject> subject) {
-                for (const QList<Item>& list : script.lists)
-                    subject->send(list);
-                if (script.failure)
-                    subject->fail(*script.failure);
-                else
-                    subject->finish();
-            });
-    }
-
-    std::deque<Script<Item>> scripts;
-    QList<bool> reloads;
-};
+template <class Item> using Script = testing::LoadScript<Item>;
+using testing::ScriptedLoader;
 
 // Writes what it opens into the shared record, so hiding and opening show their order.
 class RecordingOpener final : public UrlOpener {
@@ -109,7 +79,8 @@ template <class Item> struct Harness {
     std::unique_ptr<SearchViewModel<Item>> make(AnyDataLoader<Item> dataLoader) {
         return std::make_unique<SearchViewModel<Item>>(
             container.accountStore.resolve(), std::move(dataLoader), pinStore(),
-            SearchViewModelBase::HideWindow([events = events] { events->append(QStringLiteral("hide")); }),
+            SearchViewModelBase::HideWindow(
+                [events = events] { events->append(QStringLiteral("hide")); }),
             SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue,
                                           std::make_shared<RecordingOpener>(events), pasteboard,
                                           container.searchLogger()});

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Mirevale
+
+// The body of a result tab: the search bar, a divider, and below them what
+// the load state calls for (the model decides which): a clear area that
+// starts the first load, a large progress indicator, the result list, or the
+// no-accounts message.
+ColumnLayout {
+    id: view
+
+    required property SearchViewModelBase model
+    required property SearchPanelViewModel panelModel
+
+    spacing: 0
+
+    // The tab filters by the panel's query. A view going away leaves the
+    // query as it is: filtering again for a model about to end is wasted.
+    Binding {
+        target: view.model
+        property: "query"
+        value: view.panelModel.query
+        restoreMode: Binding.RestoreNone
+    }
+
+    SearchBar {
+        Layout.fillWidth: true
+        model: view.model
+        panelModel: view.panelModel
+    }
+
+    Divider {
+        Layout.fillWidth: true
+    }
+
+    Loader {
+        id: content
+        objectName: "searchViewContent"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        sourceComponent: {
+            switch (view.model.content) {
+            case SearchViewModelBase.ProgressContent:
+                return progress
+            case SearchViewModelBase.ListContent:
+                return list
+            case SearchViewModelBase.NoAccountsContent:
+                return noAccounts
+            default:
+                return clear
+            }
+        }
+    }
+
+    // Command-R; the model reloads only while the list is on display.
+    Connections {
+        target: ViewServices.notifications
+        function onSearchBarRefresh() { view.model.refresh() }
+    }
+
+    Component {
+        id: clear
+        Item {
+            objectName: "clearContent"
+            // Starts the load once on display, after this turn: the load
+            // changes what the loader shows. Gone with the item.
+            Timer {
+                interval: 0
+                running: true
+                onTriggered: view.startFirstLoad()
+            }
+        }
+    }
+
+    Component {
+        id: progress
+        Item {
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
+        }
+    }
+
+    Component {
+        id: list
+        SearchResultListView {
+            model: view.model
+        }
+    }
+
+    Component {
+        id: noAccounts
+        SearchNoAccountsErrorView {}
+    }
+
+    function startFirstLoad() {
+        if (view.model.state === SearchViewModelBase.Initial)
+            view.model.load(false)
+    }
+}

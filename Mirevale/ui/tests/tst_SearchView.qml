@@ -1,0 +1,329 @@
+import QtQuick
+import QtTest
+import Mirevale
+
+// The result tabs over scripted loads: what the content area shows, the list's
+// sections, rows, selection and scrolling, the star, and the no-accounts message.
+Item {
+    id: scene
+    width: 680
+    height: 450
+
+    SignalSpy {
+        id: switchTabSpy
+        target: ViewServices.notifications
+        signalName: "settingsSwitchTab"
+    }
+
+    TestCase {
+        id: testCase
+        name: "SearchView"
+        when: windowShown
+        width: 680
+        height: 450
+
+        Component {
+            id: repositoryTab
+            RepositorySearchView {
+                width: 680
+                height: 450
+                panel: panelModel
+                hideWindow: hideProbe
+            }
+        }
+
+        Component {
+            id: mergeRequestTab
+            MergeRequestSearchView {
+                width: 680
+                height: 450
+                panel: panelModel
+                hideWindow: hideProbe
+            }
+        }
+
+        function init() {
+            fakes.reset();
+            panelModel.query = "";
+            probeWindow.visible = true;
+            switchTabSpy.clear();
+        }
+
+        function findAll(item, test, found) {
+            found = found || [];
+            if (test(item))
+                found.push(item);
+            for (let i = 0; i < item.children.length; ++i)
+                findAll(item.children[i], test, found);
+            return found;
+        }
+
+        function findNamed(item, name) {
+            return findAll(item, child => child.objectName === name);
+        }
+
+        function repositories(count) {
+            const rows = [];
+            for (let i = 0; i < count; ++i)
+                rows.push({ id: "r" + i, name: "team/repo-" + i });
+            return rows;
+        }
+
+        // A tab that has shown its first load.
+        function loadedTab(component) {
+            const tab = createTemporaryObject(component || repositoryTab, scene);
+            verify(tab.model !== null);
+            tryCompare(tab.model, "state", SearchViewModelBase.Loading);
+            fakes.deliver();
+            compare(tab.model.state, SearchViewModelBase.Success);
+            return tab;
+        }
+
+        function resultList(tab) {
+            const lists = findNamed(tab, "results");
+            compare(lists.length, 1);
+            return lists[0];
+        }
+
+        function visibleHeaders(list) {
+            return findNamed(list.contentItem, "sectionHeader")
+                .filter(header => header.visible)
+                .sort((a, b) => a.y - b.y);
+        }
+
+        function test_firstShowingLoadsOnceAndSelectsTheFirstResult() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = createTemporaryObject(repositoryTab, scene);
+            compare(tab.model.content, SearchViewModelBase.ClearContent);
+            verify(findNamed(tab, "clearContent").length === 1);
+            tryCompare(tab.model, "state", SearchViewModelBase.Loading);
+            compare(fakes.repositoryLoads(), [false]);
+            compare(tab.model.content, SearchViewModelBase.ProgressContent);
+            fakes.deliver();
+            const list = resultList(tab);
+            compare(list.count, 3);
+            compare(tab.model.selectedItemID, "r0");
+            compare(fakes.repositoryLoads(), [false]);
+            compare(list.Accessible.name, "Results");
+        }
+
+        function test_eachCreationHasItsOwnModelAndTypingKeepsIt() {
+            const tab = loadedTab();
+            const model = tab.model;
+            panelModel.query = "repo";
+            panelModel.query = "repo 1";
+            compare(tab.model, model);
+            compare(model.query, "repo 1");
+            const other = createTemporaryObject(repositoryTab, scene);
+            verify(other.model !== model);
+        }
+
+        // The view owns its model: the script engine's collector leaves it
+        // alone, and it ends with the view.
+        function test_theModelLivesExactlyAsLongAsItsView() {
+            const tab = loadedTab();
+            const model = tab.model;
+            gc();
+            wait(0);
+            compare(model.state, SearchViewModelBase.Success);
+            tab.destroy();
+            // A reference to an ended object reads nothing.
+            tryVerify(() => model.state === undefined);
+        }
+
+        function test_mergeRequestSectionsHaveHeadersAndGaps() {
+            fakes.scriptMergeRequests([
+                { id: "p1", isOwner: false }, { id: "c1", isOwner: true },
+                { id: "x1", isOwner: false, pinned: true }, { id: "c2", isOwner: true },
+                { id: "p2", isOwner: false }
+            ]);
+            const tab = loadedTab(mergeRequestTab);
+            const list = resultList(tab);
+            compare(tab.model.sectionNames, ["Pinned", "Created", "Participating"]);
+            const headers = visibleHeaders(list);
+            compare(headers.map(header => header.section), ["Pinned", "Created", "Participating"]);
+            compare(headers[0].gap, 0);
+            // A gap before every section but the first: more than the rows' spacing.
+            const rows = [0, 1, 2, 3, 4].map(index => list.itemAtIndex(index));
+            verify(headers[1].gap > 2);
+            verify(headers[1].y + headers[1].gap - (rows[0].y + rows[0].height) > 8);
+            verify(headers[2].y + headers[2].gap - (rows[2].y + rows[2].height) > 8);
+            // Each header sits above its section's first row.
+            verify(headers[1].y + headers[1].height <= rows[1].y);
+        }
+
+        function test_repositoriesShowNoHeaderAndNoGap() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const list = resultList(tab);
+            compare(tab.model.sectionNames, [""]);
+            for (const header of findNamed(list.contentItem, "sectionHeader"))
+                compare(header.height, 0);
+            const first = list.itemAtIndex(0);
+            const second = list.itemAtIndex(1);
+            compare(second.y - (first.y + first.height), 2);
+        }
+
+        function test_nothingMatchingShowsNoResults() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const noResults = findNamed(tab, "noResults")[0];
+            verify(!noResults.visible);
+            panelModel.query = "zzz";
+            compare(resultList(tab).count, 0);
+            verify(noResults.visible);
+            compare(noResults.text, "No results");
+            compare(tab.model.selectedItemID, "");
+        }
+
+        function test_theSelectedRowHasTheAccentBackground() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const list = resultList(tab);
+            ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveDown);
+            compare(tab.model.selectedItemID, "r1");
+            const backgrounds = [0, 1, 2].map(i => findNamed(list.itemAtIndex(i), "rowBackground")[0]);
+            const selected = list.itemAtIndex(1);
+            compare(backgrounds[1].color, selected.palette.highlight);
+            compare(backgrounds[1].radius, 4);
+            verify(Qt.colorEqual(backgrounds[0].color, "transparent"));
+            verify(Qt.colorEqual(backgrounds[2].color, "transparent"));
+            const name = findNamed(selected, "rowName")[0];
+            compare(name.color, selected.palette.highlightedText);
+            verify(selected.Accessible.selected);
+        }
+
+        function test_downPastTheViewportScrollsMinimallyAndUpToTheFirstReturnsToTheTop() {
+            fakes.scriptRepositories(repositories(60));
+            const tab = loadedTab();
+            const list = resultList(tab);
+            verify(list.atYBeginning);
+            let scrolled = false;
+            for (let i = 1; i < 30; ++i) {
+                ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveDown);
+                compare(tab.model.selectedIndex, i);
+                const row = list.itemAtIndex(i);
+                verify(row !== null);
+                // Always in view, and once below the fold exactly at the bottom edge.
+                verify(row.y >= list.contentY);
+                verify(row.y + row.height <= list.contentY + list.height + 0.5);
+                if (!list.atYBeginning) {
+                    scrolled = true;
+                    fuzzyCompare(row.y + row.height, list.contentY + list.height, 0.5);
+                }
+            }
+            verify(scrolled);
+            // Up while in view does not scroll.
+            const before = list.contentY;
+            ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveUp);
+            compare(list.contentY, before);
+            while (tab.model.selectedIndex > 0)
+                ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveUp);
+            verify(list.atYBeginning);
+        }
+
+        function test_aClickOnTheStarPinsAndDoesNotOpen() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const list = resultList(tab);
+            const row = list.itemAtIndex(2);
+            const star = findNamed(row, "Toggle pin")[0];
+            compare(star.opacity, 0);
+            compare(star.Accessible.name, "Pin");
+            mouseMove(row, 10, row.height / 2);
+            tryCompare(tab.model, "hoveredItemID", "r2");
+            compare(star.opacity, 1);
+            mouseClick(star);
+            compare(fakes.opened(), []);
+            verify(probeWindow.visible);
+            compare(fakes.pinnedRepositories(), ["r2"]);
+            // Pinned: first in the list, its star always shown.
+            list.forceLayout();
+            const pinned = list.itemAtIndex(0);
+            compare(pinned.itemID, "r2");
+            const pinnedStar = findNamed(pinned, "Toggle pin")[0];
+            compare(pinnedStar.Accessible.name, "Unpin");
+            compare(pinnedStar.opacity, 1);
+        }
+
+        function test_aClickOnTheNameSelectsHidesAndOpens() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const row = resultList(tab).itemAtIndex(1);
+            mouseClick(findNamed(row, "rowName")[0]);
+            compare(tab.model.selectedItemID, "r1");
+            verify(!probeWindow.visible);
+            compare(fakes.opened(), ["https://example.com/r1"]);
+        }
+
+        function test_keyboardOpensCopiesAndPinsTheSelection() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const notifications = ViewServices.notifications;
+            notifications.postSearchBarCommand(SearchBarCommand.moveDown);
+            notifications.postSearchBarCopyWhenTextNotSelected();
+            compare(fakes.copied(), "https://example.com/r1");
+            notifications.postSearchBarPin();
+            compare(fakes.pinnedRepositories(), ["r1"]);
+
+            compare(tab.model.selectedItemID, "r1");
+            resultList(tab).forceLayout();
+            compare(resultList(tab).itemAtIndex(0).itemID, "r1");
+            notifications.postSearchBarPin();
+            compare(fakes.pinnedRepositories(), []);
+            notifications.postSearchBarCommand(SearchBarCommand.insertNewline);
+            compare(fakes.opened(), ["https://example.com/r1"]);
+            verify(!probeWindow.visible);
+        }
+
+        function test_hoverFollowsThePointerAndTypingClearsIt() {
+            fakes.scriptRepositories(repositories(3));
+            const tab = loadedTab();
+            const list = resultList(tab);
+            const first = list.itemAtIndex(0);
+            const second = list.itemAtIndex(1);
+            mouseMove(first, 10, first.height / 2);
+            tryCompare(tab.model, "hoveredItemID", "r0");
+            mouseMove(second, 10, second.height / 2);
+            tryCompare(tab.model, "hoveredItemID", "r1");
+            panelModel.query = "repo";
+            compare(tab.model.hoveredItemID, "");
+        }
+
+        function test_noAccountsShowsTheMessageAndOpensPreferencesOnTheAccountsTab() {
+            fakes.scriptNoAccounts();
+            const tab = createTemporaryObject(repositoryTab, scene);
+            tryCompare(tab.model, "state", SearchViewModelBase.Loading);
+            fakes.deliver();
+            compare(tab.model.content, SearchViewModelBase.NoAccountsContent);
+            compare(findNamed(tab, "results").length, 0);
+            const sentence = findAll(tab, item => item.text === "You currently have no configured accounts. Add your first account in the Preferences window:");
+            compare(sentence.length, 1);
+            verify(sentence[0].visible);
+            const buttons = findAll(tab, item => item.text === "Open preferences" && item.clicked !== undefined);
+            compare(buttons.length, 1);
+            mouseClick(buttons[0]);
+            // One main-queue turn later: the window is made, then told its tab.
+            compare(fakes.settingsWindowEvents(), []);
+            verify(fakes.runMainQueueTurn());
+            compare(fakes.settingsWindowEvents(), ["open", "accounts tab"]);
+            compare(switchTabSpy.count, 1);
+        }
+
+        function test_refreshReloadsOnlyWhileTheListIsShown() {
+            fakes.scriptNoAccounts();
+            const tab = createTemporaryObject(repositoryTab, scene);
+            tryCompare(tab.model, "state", SearchViewModelBase.Loading);
+            ViewServices.notifications.postSearchBarRefresh(); // the large progress indicator
+            fakes.deliver();
+            compare(tab.model.content, SearchViewModelBase.NoAccountsContent);
+            ViewServices.notifications.postSearchBarRefresh(); // the message
+            compare(fakes.repositoryLoads(), [false]);
+
+            const listed = loadedTab();
+            ViewServices.notifications.postSearchBarRefresh();
+            compare(listed.model.state, SearchViewModelBase.Loading);
+            compare(fakes.repositoryLoads(), [false, false, true]);
+        }
+    }
+}
