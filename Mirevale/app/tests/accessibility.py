@@ -102,6 +102,12 @@ class Node:
         except Exception:
             return False
 
+    def selected(self):
+        try:
+            return self.accessible.getState().contains(self.bus.pyatspi.STATE_SELECTED)
+        except Exception:
+            return False
+
     def find_all(self, name=None, role=None, description=None, showing=True):
         return [node for node in self.descendants()
                 if (name is None or node.name == name) and (role is None or node.role == role)

@@ -31,6 +31,17 @@ GITLAB_TOKEN = "glpat-first-day"
 BITBUCKET_PASSWORD = "app-password-first-day"
 WRONG_TOKEN = "ghp-mistyped"
 
+ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
+ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa / Crème brûlée",
+                    "Kitchen / Café.Menu", "carl/cafe-api", "carl/ops-scripts"]
+# With the accent, in small letters: it matches "CAFÉ", "Café" and "cafe"
+# alike, at the start of words, with "/", "-" and "." as separators.
+QUERY = "café"
+QUERY_REPOSITORIES = ["ana/café-finder", "Kitchen / Café.Menu", "carl/cafe-api"]
+# (section, title): the user's own first, then the one they review.
+QUERY_MERGE_REQUESTS = [("Created", "Add café opening hours"),
+                        ("Participating", "CAFÉ menu/prices-update")]
+
 
 def step(text):
     print(f"-- {text}", flush=True)
@@ -47,11 +58,18 @@ def keyring_items():
 def clipboard():
     result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
                             text=True, timeout=5)
-    return result.stdout if result.returncode == 0 else None
+    return result.stdout if result.returncode == 0 else result.stderr
 
 
 def settings_with(prefix):
     return [line for line in read_settings() if line.startswith(prefix)]
+
+
+def pinned_ids():
+    """The pinned merge requests' ids as the settings file keeps them; an empty
+    list is written "@Invalid()"."""
+    values = [line.split("=", 1)[1] for line in settings_with("pinnedResults.mergeRequest=")]
+    return [value for value in values if value != "@Invalid()"]
 
 
 class FirstDayTest(unittest.TestCase):
@@ -191,8 +209,7 @@ class FirstDayTest(unittest.TestCase):
         self.add_account(window, "Bitbucket", [("URL", self.providers.bitbucket.base_url),
                                                ("Username", "carl")], BITBUCKET_PASSWORD)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
-        self.assertEqual(self.accounts_in(window),
-                         ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"])
+        self.assertEqual(self.accounts_in(window), ACCOUNTS)
         # One keyring item holds every account.
         self.assertEqual(len(keyring_items()), 1)
         self.assertEqual(self.providers.counts("account"), (1, 1, 1))
@@ -220,18 +237,161 @@ class FirstDayTest(unittest.TestCase):
         x, y, width, height = wait_for("the panel's place", lambda: panel.extents())
         self.assertEqual((width, height), PANEL_SIZE)
         self.assertEqual((x + width // 2, y + height // 2), (SCREEN[0] // 2, SCREEN[1] // 2))
-        settle()
-        screenshot("panel.png")
         return panel
+
+    # -- the panel
+
+    def results(self, panel):
+        """The shown result list, top down: (section, name, selected) of each
+        row; empty while rows come and go under the reading."""
+        try:
+            lists = panel.find_all("Results", "list")
+            if not lists:
+                return []
+            nodes = [(node.extents()[1], node.role, node.name, node.selected())
+                     for node in lists[0].children() if node.showing()]
+        except Exception:  # a row that went away while it was read
+            return []
+        rows = []
+        section = ""
+        for _, role, name, selected in sorted(nodes, key=lambda node: node[0]):
+            if role == "label":
+                section = name
+            elif role == "list item":
+                rows.append((section, name, selected))
+        return rows
+
+    def wait_for_results(self, panel, expected, ordered=True):
+        """Waits until the list shows these (section, name) rows."""
+        def shown():
+            rows = [(section, name) for section, name, _ in self.results(panel)]
+            return rows if (rows == expected if ordered else sorted(rows) == sorted(expected)) \
+                else None
+        try:
+            return wait_for("the results", shown)
+        except AssertionError:
+            raise AssertionError(f"the results are {self.results(panel)}, not {expected}") from None
+
+    def selected_result(self, panel):
+        selected = [name for _, name, chosen in self.results(panel) if chosen]
+        return selected[0] if len(selected) == 1 else None
+
+    def hidden(self):
+        return not visible_windows("Search")
+
+    def search(self, tree):
+        panel = self.first_panel(tree)
+        step("the repositories of every account")
+        self.wait_for_results(panel, [("", name) for name in ALL_REPOSITORIES], ordered=False)
+        step("a query with accents in another case")
+        type_text(QUERY)
+        field = panel.find("Search", "text")
+        wait_for("the query typed", lambda: field.text() == QUERY)
+        self.wait_for_results(panel, [("", name) for name in QUERY_REPOSITORIES], ordered=False)
+        settle()
+        screenshot("panel-repositories.png")
+        key("Tab")
+        self.wait_for_results(panel, QUERY_MERGE_REQUESTS)
+        self.assertEqual(self.selected_result(panel), QUERY_MERGE_REQUESTS[0][1])
+        settle()
+        screenshot("panel-merge-requests.png")
+
+        step("Down, Return: the address opens and the panel hides")
+        key("Down")
+        chosen = QUERY_MERGE_REQUESTS[1][1]
+        wait_for("the second result selected", lambda: self.selected_result(panel) == chosen)
+        key("Return")
+        wait_for("the address opened",
+                 lambda: opened_urls() == [self.providers.address_of(chosen)])
+        wait_for("the panel to hide", self.hidden)
+        return chosen
+
+    def pin_and_copy(self, tree, chosen):
+        step("shortcut again, Ctrl+P pins the selected result, which moves to the top")
+        panel = self.show_panel(tree)
+        self.wait_for_results(panel, QUERY_MERGE_REQUESTS)
+        if self.selected_result(panel) != chosen:
+            key("Down")
+        wait_for("the result selected", lambda: self.selected_result(panel) == chosen)
+        self.assertEqual(pinned_ids(), [])
+        key("ctrl+p")
+        pinned = [("Pinned", chosen)] + [row for row in QUERY_MERGE_REQUESTS if row[1] != chosen]
+        self.wait_for_results(panel, pinned)
+        self.assertEqual(self.selected_result(panel), chosen)
+        self.assertEqual(len(pinned_ids()), 1)
+        settle()
+        screenshot("panel-pinned.png")
+
+        step("Ctrl+C copies its address; Escape hides")
+        # The panel shows with the query selected, and Ctrl+C copies a
+        # selected text: End takes the selection away.
+        key("End", "ctrl+c")
+        address = self.providers.address_of(chosen)
+        try:
+            wait_for("the address on the clipboard", lambda: clipboard() == address)
+        except AssertionError:
+            raise AssertionError(f"the clipboard holds {clipboard()!r}, not {address}") from None
+        key("Escape")
+        wait_for("the panel to hide", self.hidden)
+        return pinned
+
+    def cache(self, tree):
+        step("shown again within the hour, no provider is asked; Ctrl+R asks")
+        repositories = self.providers.counts("repositories")
+        merge_requests = self.providers.counts("mergeRequests")
+        # Each account was asked for both lists (the repositories again as each account came).
+        self.assertTrue(all(repositories) and all(merge_requests), (repositories, merge_requests))
+        panel = self.show_panel(tree)
+        wait_for("the results", lambda: self.results(panel))
+        settle(0.5)  # a load would have started as the panel showed
+        self.assertEqual(self.providers.counts("repositories"), repositories)
+        self.assertEqual(self.providers.counts("mergeRequests"), merge_requests)
+        key("ctrl+r")
+        wait_for("every provider asked again", lambda: self.providers.counts("mergeRequests")
+                 == tuple(count + 1 for count in merge_requests))
+        self.assertEqual(self.providers.counts("repositories"), repositories)
+        self.assertEqual(self.providers.counts("unknown"), (0, 0, 0))
+        key("Escape")
+        wait_for("the panel to hide", self.hidden)
+
+    def second_start(self, pinned_row):
+        step("start again: no onboarding, the accounts and the pin still there")
+        app, tree = self.start()
+        self.assertNotIn("[onboarding] default: launched for the first time, load onboarding window",
+                         app.messages())
+        self.assertFalse(visible_windows(ONBOARDING))
+        window = self.open_accounts_tab(tree)
+        wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
+        self.assertEqual(self.accounts_in(window), ACCOUNTS)
+        key("Escape")
+        panel = self.show_panel(tree)
+        key("Tab")
+        wait_for("the pin", lambda: self.results(panel)[:1]
+                 and self.results(panel)[0][:2] == pinned_row)
+        key("Escape")
+        self.quit(app)
+
+    def reset(self):
+        step('"-reset-data" clears everything')
+        self.assertEqual(len(keyring_items()), 1)
+        app, tree = self.start("-reset-data")
+        wait_for("the onboarding again", lambda: visible_windows(ONBOARDING))
+        self.assertEqual(read_settings(), [])
+        self.assertEqual(keyring_items(), [])
+        self.quit(app)
 
     def test_first_day(self):
         started = time.monotonic()
         app, tree = self.start()
         self.onboard(tree)
         self.add_accounts(tree)
-        panel = self.first_panel(tree)
+        chosen = self.search(tree)
+        pinned = self.pin_and_copy(tree, chosen)
+        self.cache(tree)
         self.quit(app)
-        print(f"first day: {time.monotonic() - started:.1f} s; artifacts in {ARTIFACTS}",
+        self.second_start(pinned[0])
+        self.reset()
+        print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
               flush=True)
 
 

@@ -135,6 +135,9 @@ class GitHubServer(GraphQLServer):
              "headRepository": {"nameWithOwner": "acme/web.site"}},
         ]
 
+    def items(self):
+        return self.repositories + self.pull_requests
+
     def query(self, document, variables):
         if GITHUB_ACCOUNT in document and variables == {}:
             return "account", 200, {"data": {"viewer": {"login": self.LOGIN}}}
@@ -176,6 +179,9 @@ class GitLabServer(GraphQLServer):
              "project": {"nameWithNamespace": "Kitchen / Café.Menu"}, "author": other},
         ]
 
+    def items(self):
+        return self.projects + self.authored + self.assigned + self.review_requested
+
     def query(self, document, variables):
         if GITLAB_ACCOUNT in document and variables == {}:
             return "account", 200, {"data": {"currentUser": {"username": self.USERNAME}}}
@@ -210,10 +216,13 @@ class BitbucketServer(ProviderServer):
              "links": {"html": {"href": origin + "/carl/ops-scripts"}}},
         ]
         self.pull_requests = [
-            {"id": 1, "title": "Café API: add a crème option",
+            {"id": 1, "title": "Crème option for the API",
              "destination": {"repository": {"full_name": "carl/cafe-api", "uuid": "{r-1}"}},
              "links": {"html": {"href": origin + "/carl/cafe-api/pull-requests/1"}}},
         ]
+
+    def items(self):
+        return self.repositories + self.pull_requests
 
     def route(self, method, path, headers, body):
         if method != "GET":
@@ -253,6 +262,15 @@ class Providers:
         self.gitlab = GitLabServer(gitlab_token)
         self.bitbucket = BitbucketServer(bitbucket_password)
         self.all = (self.github, self.gitlab, self.bitbucket)
+
+    def address_of(self, name):
+        """The web address of the repository or pull/merge request of that name or title."""
+        for server in self.all:
+            for item in server.items():
+                if name in (item.get("nameWithOwner"), item.get("nameWithNamespace"),
+                            item.get("full_name"), item.get("title")):
+                    return item.get("url") or item.get("webUrl") or item["links"]["html"]["href"]
+        raise KeyError(name)
 
     def counts(self, kind):
         return tuple(server.count(kind) for server in self.all)
