@@ -102,21 +102,6 @@ class FirstDayTest(unittest.TestCase):
     def window(self, tree, title):
         return tree.find(title, "frame")
 
-    def footer_button(self, title, side):
-        """Where the left or right button of the onboarding's footer is, in the
-        window's bottom corners inside its margins."""
-        window = wait_for(title, lambda: visible_windows(title))[0]
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                                  capture_output=True, text=True, check=True).stdout
-        place = dict(line.split("=") for line in geometry.split())
-        x, y = int(place["X"]), int(place["Y"])
-        width, height = int(place["WIDTH"]), int(place["HEIGHT"])
-        return (x + 40 if side == "left" else x + width - 45), y + height - 27
-
-    def click_at(self, place):
-        subprocess.run(["xdotool", "mousemove", "--sync", str(place[0]), str(place[1]),
-                        "click", "1"], check=True)
-
     def assert_does_nothing(self, button, condition_unchanged):
         """A disabled Qt Quick button says it is enabled: press it and see nothing happen."""
         before = condition_unchanged()
@@ -128,27 +113,27 @@ class FirstDayTest(unittest.TestCase):
 
     def onboard(self, tree):
         step("first start: onboarding")
-        wait_for("the onboarding window", lambda: visible_windows(ONBOARDING))
+        window = self.window(tree, ONBOARDING)
+        accept = window.find("Accept & continue", "push button")
+        self.assertTrue(window.find_all("Quit", "push button"))
         self.assertFalse(settings_with("hasAgreedWithEULA"))
+        settle()
         screenshot("onboarding-licence.png")
-        # Qt 6.4 names no item of a window made before its accessibility
-        # bridge connected, and this one is made at start-up: the footer's
-        # buttons are told apart by place, "Quit" at the left and "Accept &
-        # continue" or "Done" at the right.
-        self.click_at(self.footer_button(ONBOARDING, "right"))
+        accept.click()
         wait_for("the agreement stored",
                  lambda: settings_with("hasAgreedWithEULA") == ["hasAgreedWithEULA=true"])
 
         step("record a shortcut")
-        self.assertTrue(visible_windows(ONBOARDING), "no shortcut step")
-        settle(0.5)
+        recorder = window.find("Record shortcut", "push button")
+        done = window.find("Done", "push button")
+        settle()
         screenshot("onboarding-shortcut.png")
-        # The recorder has the focus: Space starts recording, then the combination.
-        key("space", "ctrl+shift+space")
+        recorder.click()
+        key("ctrl+shift+space")
         wait_for("the shortcut stored", lambda: SHORTCUT_SETTING in read_settings())
         settle()
         screenshot("onboarding-shortcut-recorded.png")
-        self.click_at(self.footer_button(ONBOARDING, "right"))
+        done.click()
         wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
 
     def open_accounts_tab(self, tree):
@@ -216,7 +201,6 @@ class FirstDayTest(unittest.TestCase):
         self.assertEqual(self.providers.counts("unauthorized"), (1, 0, 0))
         settle()
         screenshot("preferences-accounts.png")
-        key("Escape")
         return window
 
     def show_panel(self, tree):
@@ -363,7 +347,6 @@ class FirstDayTest(unittest.TestCase):
         window = self.open_accounts_tab(tree)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
-        key("Escape")
         panel = self.show_panel(tree)
         key("Tab")
         wait_for("the pin", lambda: self.results(panel)[:1]
