@@ -46,6 +46,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
                                                      .checkQueue = accountCheckQueue_,
                                                      .logger = services_.accountsLogger()};
                 },
+            .accountStore = [this] { return services_.accountStore.resolve(); },
             .launchAtLogin = std::make_shared<platform::XdgAutostart>(),
             .generalLogger = services_.generalLogger(),
             .globalShortcuts = globalShortcuts_.get(),

@@ -46,6 +46,15 @@ struct FakeServices {
     std::shared_ptr<QList<std::shared_ptr<FakeUpdater>>> updaters =
         std::make_shared<QList<std::shared_ptr<FakeUpdater>>>();
 
+    FakeServices() = default;
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+    // Loads left waiting hold their queues; dropping them lets everything go.
+    ~FakeServices() {
+        mainQueue->discardAll();
+        backgroundQueue->discardAll();
+    }
+
     ServiceContainer::Facilities facilities() const {
         ServiceContainer::Facilities f;
         f.keychainWrapper = [made = made, keychain = keychain] {

@@ -79,4 +79,14 @@ std::size_t ManualQueue::runAll() {
     return ran;
 }
 
+std::size_t ManualQueue::discardAll() {
+    std::vector<Entry> dropped;
+    {
+        const std::lock_guard lock(mutex_);
+        dropped.swap(entries_);
+    }
+    // Destroyed outside the lock: a task's captures may add to the queue.
+    return dropped.size();
+}
+
 } // namespace mirevale::testing

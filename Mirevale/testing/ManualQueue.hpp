@@ -30,6 +30,9 @@ public:
     std::size_t advance(std::chrono::milliseconds by);
     // Runs until nothing is left, moving time to each task's due time.
     std::size_t runAll();
+    // Drops every task unrun; returns how many. A task left waiting may hold
+    // what holds this queue, so fixtures drop them when they end.
+    std::size_t discardAll();
 
 private:
     struct Entry {

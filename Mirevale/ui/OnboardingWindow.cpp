@@ -36,6 +36,9 @@ OnboardingWindow::OnboardingWindow(ContentFactory contentFactory)
 }
 
 OnboardingWindow::~OnboardingWindow() {
+    // QWindow's own destructor hides the window and so signals again, when
+    // this part of the object is already gone.
+    disconnect(this, nullptr, this, nullptr);
     delegate_ = nullptr;
     content_.reset();
 }

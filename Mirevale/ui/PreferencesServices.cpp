@@ -30,7 +30,7 @@ AddAccountModel* PreferencesServices::makeAddAccountModel(const QString& provide
 }
 
 AccountListModel* PreferencesServices::makeAccountListModel(QObject* owner) {
-    return adopt(new AccountListModel(services_.addAccount().accountStore), owner);
+    return adopt(new AccountListModel(services_.accountStore()), owner);
 }
 
 GeneralSettingsModel* PreferencesServices::makeGeneralSettingsModel(QObject* owner) {

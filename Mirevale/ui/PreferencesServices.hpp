@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AccountStore.hpp"
 #include "core/GlobalShortcuts.hpp"
 #include "core/LaunchAtLogin.hpp"
 #include "core/Logger.hpp"
@@ -31,6 +32,8 @@ public:
         // The provider, the account store, the queues and the "accounts" logger,
         // resolved when a view first asks, so that start-up makes none of them early.
         std::function<AddAccountModel::Services()> addAccount;
+        // The account store alone, for the accounts list.
+        std::function<std::shared_ptr<AccountStore>()> accountStore;
         std::shared_ptr<LaunchAtLogin> launchAtLogin;
         // The "general" logger.
         Logger generalLogger;

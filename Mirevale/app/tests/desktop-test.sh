@@ -54,6 +54,7 @@ env -i PATH="$TEST_TMP/bin:$PATH" LANG=C.UTF-8 TEST_TMP="$TEST_TMP" \
     HOME="$TEST_TMP/home" XDG_CONFIG_HOME="$TEST_TMP/config" XDG_DATA_HOME="$TEST_TMP/data" \
     XDG_CACHE_HOME="$TEST_TMP/cache" XDG_RUNTIME_DIR="$TEST_TMP/runtime" \
     OPENED_URLS="$TEST_TMP/opened" ARTIFACTS="$artifacts" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" QT_QUICK_BACKEND="${QT_QUICK_BACKEND:-}" \
     MIREVALE="$mirevale" SCREEN_GRAB="$screen_grab" \
     WATCHER="$here/../../testing/status-notifier-watcher.py" \
     TEST_SCRIPT="$test_script" BROWSER="$TEST_TMP/bin/xdg-open" \

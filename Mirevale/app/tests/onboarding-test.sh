@@ -213,8 +213,11 @@ trap 'rm -rf "$TEST_TMP"' EXIT
 mkdir -p "$TEST_TMP/home" "$TEST_TMP/config" "$TEST_TMP/data" "$TEST_TMP/cache" "$TEST_TMP/runtime"
 chmod 700 "$TEST_TMP/runtime"
 
-# A clean environment: no desktop session, no user keyring, no outside bus.
+# A clean environment: no desktop session, no user keyring, no outside bus;
+# only the sanitizers' and the renderer's settings of the run come along.
 env -i PATH="$PATH" LANG=C.UTF-8 TEST_TMP="$TEST_TMP" SCREENSHOT_DIR="${SCREENSHOT_DIR:-}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    QT_QUICK_BACKEND="${QT_QUICK_BACKEND:-}" \
     HOME="$TEST_TMP/home" XDG_CONFIG_HOME="$TEST_TMP/config" XDG_DATA_HOME="$TEST_TMP/data" \
     XDG_CACHE_HOME="$TEST_TMP/cache" XDG_RUNTIME_DIR="$TEST_TMP/runtime" \
     QT_FORCE_STDERR_LOGGING=1 \

@@ -47,6 +47,7 @@ public:
                                                          .checkQueue = checkQueue_,
                                                          .logger = Log::accounts(logs_)};
                     },
+                .accountStore = [this] { return store_; },
                 .launchAtLogin = autostart_,
                 .generalLogger = Log::general(logs_),
                 .globalShortcuts = nullptr,
