@@ -15,7 +15,7 @@ from desktop_session import wait_for
 
 # What the program needs to put its controls on the tree: it starts no
 # accessibility without an assistive tool asking, except when told to.
-ENVIRONMENT = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
+ENVIRONMENT = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -31,10 +31,6 @@ class AccessibilityBus:
         address = wait_for("the accessibility bus address", lambda: str(bus.get_object(
             "org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")))
         assert address, "the launcher has no bus"
-        # As a desktop with an assistive tool running says it.
-        bus.get_object("org.a11y.Bus", "/org/a11y/bus").Set(
-            "org.a11y.Status", "IsEnabled", dbus.Boolean(True),
-            dbus_interface=dbus.PROPERTIES_IFACE)
         # Imported only now: the library connects when it is loaded.
         import pyatspi
         self.pyatspi = pyatspi

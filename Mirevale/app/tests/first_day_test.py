@@ -95,7 +95,12 @@ class FirstDayTest(unittest.TestCase):
 
     def quit(self, app):
         self.tray.click("Quit")
-        self.assertEqual(app.wait_for_exit(), 0, "\n".join(app.lines()))
+        status = app.wait_for_exit()
+        log = "\n".join(app.lines())
+        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD, WRONG_TOKEN)
+        self.assertFalse([secret for secret in secrets if secret in log],
+                         "a credential reached the log")
+        self.assertEqual(status, 0, log)
 
     # -- windows
 
