@@ -23,8 +23,8 @@ OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to op
 PATIENCE = 30.0
 
 
-def wait_for(what, condition):
-    deadline = time.monotonic() + PATIENCE
+def wait_for(what, condition, patience=PATIENCE):
+    deadline = time.monotonic() + patience
     while time.monotonic() < deadline:
         value = condition()
         if value:

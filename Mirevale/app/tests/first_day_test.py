@@ -176,6 +176,7 @@ class FirstDayTest(unittest.TestCase):
             self.assertEqual(error.text(), "Authentication failed: invalid credentials")
             self.assertEqual(server.count("unauthorized"), 1)
             self.assertEqual(keyring_items(), [], "a refused account was saved")
+            settle()
             screenshot(f"preferences-{provider.lower()}-refused.png")
             password.click()
             key("ctrl+a", "BackSpace")
@@ -215,7 +216,7 @@ class FirstDayTest(unittest.TestCase):
             key("ctrl+shift+space")
             try:
                 return wait_for("the panel", lambda: visible_windows("Search")
-                                and tree.find_all("Search", "frame")[0])
+                                and tree.find_all("Search", "frame")[0], patience=3)
             except AssertionError:
                 continue
         raise AssertionError("the shortcut never showed the panel")
@@ -340,6 +341,7 @@ class FirstDayTest(unittest.TestCase):
                  == tuple(count + 1 for count in merge_requests))
         self.assertEqual(self.providers.counts("repositories"), repositories)
         self.assertEqual(self.providers.counts("unknown"), (0, 0, 0))
+        self.assertEqual(self.providers.counts("malformed"), (0, 0, 0))
         key("Escape")
         wait_for("the panel to hide", self.hidden)
 
