@@ -158,6 +158,14 @@ class Node:
             return self.name
 
 
+def add_keys(*keysyms):
+    """Puts keys for these symbols on the keyboard map for good. xdotool types a
+    symbol that has no key by mapping one for the moment, and a busy program
+    may read the key press after the map has changed back."""
+    for keysym in keysyms:
+        subprocess.run(["xmodmap", "-e", f"keycode any = {keysym}"], check=True)
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 

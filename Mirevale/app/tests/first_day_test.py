@@ -81,6 +81,7 @@ class FirstDayTest(unittest.TestCase):
         self.cleanups.append(self.bus.close)
         self.tray = Tray()
         self.cleanups.append(self.tray.close)
+        accessibility.add_keys("eacute Eacute")
 
     def tearDown(self):
         for cleanup in reversed(self.cleanups):
@@ -276,7 +277,10 @@ class FirstDayTest(unittest.TestCase):
         step("a query with accents in another case")
         type_text(QUERY)
         field = panel.find("Search", "text")
-        wait_for("the query typed", lambda: field.text() == QUERY)
+        try:
+            wait_for("the query typed", lambda: field.text() == QUERY)
+        except AssertionError:
+            raise AssertionError(f"the field holds {field.text()!r}, not {QUERY!r}") from None
         self.wait_for_results(panel, [("", name) for name in QUERY_REPOSITORIES], ordered=False)
         settle()
         screenshot("panel-repositories.png")
