@@ -54,8 +54,7 @@ class AppProcessTest(unittest.TestCase):
         write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
         app = self.start()
         app.wait_until_ready()
-        messages = app.messages()
-        started = messages[:messages.index("[general] default: app finished loading.") + 1]
+        started = app.start_up_messages()
         errors = [line for line in started if "] error:" in line]
         self.assertEqual(errors,
                          ["[general] error: system tray unavailable: the status menu is not shown"])
@@ -81,7 +80,8 @@ class AppProcessTest(unittest.TestCase):
         app = self.start()
         tray.wait_for_item()
         app.wait_until_ready()
-        self.assertFalse([line for line in app.messages() if "] error:" in line])
+        # The panel's first load, without accounts, may have failed by now: that is no start-up error.
+        self.assertFalse([line for line in app.start_up_messages() if "] error:" in line])
 
         entries = tray.menu_entries()
         self.assertEqual([label for _, label, _ in entries], MENU)

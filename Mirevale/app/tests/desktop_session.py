@@ -85,6 +85,11 @@ class App:
         """The application's own log lines, as "[category] level: message"."""
         return [line for line in self.lines() if line.startswith("[")]
 
+    def start_up_messages(self):
+        """The log up to "app finished loading."; what the views load comes after."""
+        messages = self.messages()
+        return messages[:messages.index("[general] default: app finished loading.") + 1]
+
     def has(self, line):
         return line in self.messages()
 
