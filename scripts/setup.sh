@@ -13,6 +13,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils x11-xkb-utils
     python3-dbus python3-gi
+    at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xclip x11-xserver-utils
 )
 
 missing=()

@@ -18,6 +18,12 @@ void ViewEngine::prepare(QQmlEngine& engine) {
     volatile auto keepTypeRegistration = &qml_register_types_Mirevale;
     Q_UNUSED(keepTypeRegistration);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Qt Quick's types are registered when the module is first imported, and
+    // the accessibility of every item looks up its "Accessible" properties
+    // once for the whole run: an item asked before then, such as a window's
+    // own content item, would leave every control nameless to screen readers.
+    QQmlComponent quick(&engine);
+    quick.setData("import QtQuick\nQtObject {}", QUrl());
 }
 
 std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& name,

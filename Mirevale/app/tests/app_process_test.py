@@ -1,168 +1,26 @@
 #!/usr/bin/python3
 """The real executable on an X server of its own, with a private session bus,
-a keyring and a fresh home (app-process-test.sh sets them up): it starts,
+a keyring and a fresh home (desktop-test.sh sets them up): it starts,
 stays in the tray (a stand-in tray host on the bus) or, without a tray, says
 so once and still answers its shortcut; its tray menu works from the bus; it
 quits with exit code 0 on SIGTERM, SIGINT and "Quit", logging
 "terminating the app...". Screenshots of the tray menu and the About window
 go to $ARTIFACTS when it is set.
 """
-import os
 import signal
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
 import dbus
 
-MIREVALE = os.environ["MIREVALE"]
-WATCHER = os.environ["WATCHER"]
-SCREEN_GRAB = os.environ["SCREEN_GRAB"]
-ARTIFACTS = os.environ.get("ARTIFACTS", "")
-SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "app.mirevale.Mirevale.conf")
-OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to open
-
-# Long enough for a loaded machine; a test fails here only when something never happens.
-PATIENCE = 30.0
+from desktop_session import (App, Tray, opened_urls, read_settings, screenshot, visible_app_windows,
+                             visible_windows, wait_for, write_settings)
 
 SHORTCUT = '"{\\"carbonKeyCode\\":49,\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space
 
 MENU = ["Search", "-", "Website", "Report a bug", "Request a feature", "-", "About",
         "Check for updates...", "Preferences", "-", "Quit"]
-
-
-def wait_for(what, condition):
-    deadline = time.monotonic() + PATIENCE
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
-def visible_windows(name):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                            capture_output=True, text=True)
-    return result.stdout.split()
-
-
-def visible_app_windows():
-    """Every mapped window of the application; a popup menu has no WM_NAME to search by."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^mirevale$"],
-                            capture_output=True, text=True)
-    return result.stdout.split()
-
-
-def write_settings(lines):
-    os.makedirs(os.path.dirname(SETTINGS), exist_ok=True)
-    with open(SETTINGS, "w") as file:
-        file.write("[General]\n" + "".join(line + "\n" for line in lines))
-
-
-def read_settings():
-    try:
-        with open(SETTINGS) as file:
-            return [line.strip() for line in file if "=" in line]
-    except FileNotFoundError:
-        return []
-
-
-def opened_urls():
-    try:
-        with open(OPENED) as file:
-            return file.read().split()
-    except FileNotFoundError:
-        return []
-
-
-class App:
-    """The executable, its standard error read into a file."""
-
-    def __init__(self, *arguments):
-        self.log = tempfile.NamedTemporaryFile("w+", prefix="mirevale-", suffix=".log")
-        self.process = subprocess.Popen([MIREVALE, *arguments], stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-
-    def lines(self):
-        with open(self.log.name) as file:
-            return file.read().splitlines()
-
-    def messages(self):
-        """The application's own log lines, as "[category] level: message"."""
-        return [line for line in self.lines() if line.startswith("[")]
-
-    def has(self, line):
-        return line in self.messages()
-
-    def wait_until_ready(self):
-        wait_for("app finished loading.",
-                 lambda: self.has("[general] default: app finished loading.")
-                 or self.process.poll() is not None)
-        assert self.process.poll() is None, "\n".join(self.lines())
-
-    def wait_for_exit(self):
-        try:
-            return self.process.wait(PATIENCE)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        self.log.close()
-
-
-class Tray:
-    """The stand-in tray host, and the application's item on it."""
-
-    def __init__(self):
-        self.process = subprocess.Popen([sys.executable, WATCHER], stdout=subprocess.PIPE,
-                                        text=True)
-        assert self.process.stdout.readline().strip() == "ready"
-        self.bus = dbus.SessionBus()
-
-    def wait_for_item(self):
-        line = self.process.stdout.readline().split()
-        assert line[0] == "item", line
-        self.item = self.bus.get_object(line[1], line[2])
-        menu_path = self.item.Get("org.kde.StatusNotifierItem", "Menu",
-                                  dbus_interface=dbus.PROPERTIES_IFACE)
-        self.menu = self.bus.get_object(line[1], menu_path)
-
-    def menu_entries(self):
-        """(id, label or "-", properties) of each top-level entry, in order."""
-        self.menu.AboutToShow(0, dbus_interface="com.canonical.dbusmenu")
-        _, layout = self.menu.GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
-        entries = []
-        for child in layout[2]:
-            identifier, properties, _ = child
-            label = "-" if properties.get("type") == "separator" else str(properties["label"])
-            entries.append((int(identifier), label, dict(properties)))
-        return entries
-
-    def click(self, label):
-        for identifier, entry, _ in self.menu_entries():
-            if entry == label:
-                self.menu.Event(identifier, "clicked", dbus.Int32(0), dbus.UInt32(0),
-                                dbus_interface="com.canonical.dbusmenu")
-                return
-        raise AssertionError(f"no entry {label}")
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-        self.process.stdout.close()
-
-
-def screenshot(name):
-    if ARTIFACTS:
-        os.makedirs(ARTIFACTS, exist_ok=True)
-        subprocess.run([SCREEN_GRAB, os.path.join(ARTIFACTS, name)], check=True)
 
 
 class AppProcessTest(unittest.TestCase):
@@ -196,8 +54,7 @@ class AppProcessTest(unittest.TestCase):
         write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
         app = self.start()
         app.wait_until_ready()
-        messages = app.messages()
-        started = messages[:messages.index("[general] default: app finished loading.") + 1]
+        started = app.start_up_messages()
         errors = [line for line in started if "] error:" in line]
         self.assertEqual(errors,
                          ["[general] error: system tray unavailable: the status menu is not shown"])
@@ -223,7 +80,8 @@ class AppProcessTest(unittest.TestCase):
         app = self.start()
         tray.wait_for_item()
         app.wait_until_ready()
-        self.assertFalse([line for line in app.messages() if "] error:" in line])
+        # The panel's first load, without accounts, may have failed by now: that is no start-up error.
+        self.assertFalse([line for line in app.start_up_messages() if "] error:" in line])
 
         entries = tray.menu_entries()
         self.assertEqual([label for _, label, _ in entries], MENU)

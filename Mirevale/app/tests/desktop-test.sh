@@ -1,9 +1,9 @@
 #!/bin/sh
-# Runs the process test of the real executable in a clean world of its own: a
+# Runs a Python test of the real executable in a clean world of its own: a
 # fresh home, a private session bus with an unlocked keyring daemon, its own
-# Xvfb, and an xdg-open that only writes down what it was asked to open.
-# Nothing outlives the test.
-# Usage: app-process-test.sh <mirevale> <screen_grab> [artifact folder]
+# Xvfb, and an xdg-open (also the BROWSER) that only writes down what it was
+# asked to open. Nothing outlives the test.
+# Usage: desktop-test.sh <test.py> <mirevale> <screen_grab> [artifact folder]
 set -eu
 
 if [ "${1:-}" = "--on-private-bus" ]; then
@@ -28,10 +28,11 @@ if [ "${1:-}" = "--on-private-bus" ]; then
     exit $?
 fi
 
-mirevale=$(realpath "$1")
-screen_grab=$(realpath "$2")
+test_script=$(realpath "$1")
+mirevale=$(realpath "$2")
+screen_grab=$(realpath "$3")
 artifacts=""
-[ $# -ge 3 ] && artifacts=$(realpath -m "$3")
+[ $# -ge 4 ] && artifacts=$(realpath -m "$4")
 here=$(dirname "$(realpath "$0")")
 self=$(realpath "$0")
 for tool in dbus-run-session dbus-send gnome-keyring-daemon Xvfb xdotool; do
@@ -56,7 +57,7 @@ env -i PATH="$TEST_TMP/bin:$PATH" LANG=C.UTF-8 TEST_TMP="$TEST_TMP" \
     UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" QT_QUICK_BACKEND="${QT_QUICK_BACKEND:-}" \
     MIREVALE="$mirevale" SCREEN_GRAB="$screen_grab" \
     WATCHER="$here/../../testing/status-notifier-watcher.py" \
-    TEST_SCRIPT="$here/app_process_test.py" \
+    TEST_SCRIPT="$test_script" BROWSER="$TEST_TMP/bin/xdg-open" \
     QT_QPA_PLATFORM=xcb QT_FORCE_STDERR_LOGGING=1 MIREVALE_LOG_STDERR=1 \
     XVFB_SCREEN=1280x800x24 \
     dbus-run-session -- sh "$here/../../testing/with-xvfb.sh" sh "$self" --on-private-bus

@@ -1,0 +1,179 @@
+"""The desktop accessibility tree (AT-SPI) on the test's private session bus:
+start its bus, find the program's controls by their accessible names, and
+click them where they are with xdotool.
+
+Seen with Qt 6.4: the "Press" action does not click a Qt Quick button, so
+controls are clicked at their extents; a password field has an empty name; a
+disabled button says it is enabled.
+"""
+import subprocess
+import time
+
+import dbus
+
+from desktop_session import wait_for
+
+# What the program needs to put its controls on the tree: it starts no
+# accessibility without an assistive tool asking, except when told to.
+ENVIRONMENT = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class AccessibilityBus:
+    """The accessibility bus launcher, on the session bus this process has."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([LAUNCHER, "--launch-immediately"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bus = dbus.SessionBus()
+        wait_for("the accessibility bus", lambda: bus.name_has_owner("org.a11y.Bus"))
+        address = wait_for("the accessibility bus address", lambda: str(bus.get_object(
+            "org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")))
+        assert address, "the launcher has no bus"
+        # Imported only now: the library connects when it is loaded.
+        import pyatspi
+        self.pyatspi = pyatspi
+
+    def application(self, name):
+        """The program's node on the tree, once it registered."""
+        def find():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                child = desktop.getChildAtIndex(index)
+                if child is not None and child.name == name:
+                    return child
+            return None
+        return Node(self, wait_for(f"{name} on the accessibility tree", find))
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Node:
+    """One accessible object of the program."""
+
+    def __init__(self, bus, accessible):
+        self.bus = bus
+        self.accessible = accessible
+
+    @property
+    def name(self):
+        return self.accessible.name or ""
+
+    @property
+    def role(self):
+        return self.accessible.getRoleName()
+
+    @property
+    def description(self):
+        return self.accessible.description or ""
+
+    def __repr__(self):
+        return f"<{self.role} {self.name!r}>"
+
+    def children(self):
+        result = []
+        try:
+            count = self.accessible.childCount
+            for index in range(count):
+                child = self.accessible.getChildAtIndex(index)
+                if child is not None:
+                    result.append(Node(self.bus, child))
+        except Exception:  # a node that went away while it was read
+            pass
+        return result
+
+    def descendants(self):
+        pending = [self]
+        while pending:
+            node = pending.pop(0)
+            yield node
+            pending.extend(node.children())
+
+    def showing(self):
+        try:
+            return self.accessible.getState().contains(self.bus.pyatspi.STATE_SHOWING)
+        except Exception:
+            return False
+
+    def selected(self):
+        try:
+            return self.accessible.getState().contains(self.bus.pyatspi.STATE_SELECTED)
+        except Exception:
+            return False
+
+    def find_all(self, name=None, role=None, description=None, showing=True):
+        return [node for node in self.descendants()
+                if (name is None or node.name == name) and (role is None or node.role == role)
+                and (description is None or node.description == description)
+                and (not showing or node.showing())]
+
+    def find(self, name=None, role=None, description=None, showing=True):
+        """The first such node, waited for; the shown tree is in the failure."""
+        what = f"{role or 'node'} {name or description!r}"
+        try:
+            return wait_for(what, lambda: next(iter(
+                self.find_all(name, role, description, showing)), None))
+        except AssertionError as failure:
+            raise AssertionError(f"{failure} in\n{self.outline()}") from None
+
+    def outline(self):
+        """The shown nodes below this one, one a line, indented by depth."""
+        lines = []
+
+        def walk(node, depth):
+            for child in node.children():
+                if child.showing():
+                    lines.append("  " * depth + f"{child!r} {child.description!r}")
+                    walk(child, depth + 1)
+        walk(self, 0)
+        return "\n".join(lines)
+
+    def absent(self, name=None, role=None, description=None):
+        return not self.find_all(name, role, description)
+
+    def extents(self):
+        component = self.accessible.queryComponent()
+        box = component.getExtents(self.bus.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def centre(self):
+        x, y, width, height = self.extents()
+        return x + width // 2, y + height // 2
+
+    def click(self):
+        """A click of the mouse at the middle of the control, where the user would."""
+        x, y = self.centre()
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                       check=True)
+
+    def text(self):
+        """What a text field holds, or a label shows (Qt names a label by its text)."""
+        try:
+            text = self.accessible.queryText()
+            return text.getText(0, text.characterCount) or self.name
+        except NotImplementedError:
+            return self.name
+
+
+def add_keys(*keysyms):
+    """Puts keys for these symbols on the keyboard map for good. xdotool types a
+    symbol that has no key by mapping one for the moment, and a busy program
+    may read the key press after the map has changed back."""
+    for keysym in keysyms:
+        subprocess.run(["xmodmap", "-e", f"keycode any = {keysym}"], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
+
+
+def settle(seconds=0.3):
+    """A short pause for a frame to be drawn before a screenshot; never to wait for a state."""
+    time.sleep(seconds)

@@ -1,0 +1,161 @@
+"""What the tests of the real executable share: the world that desktop-test.sh
+sets up (a fresh home, a private session bus with a keyring, an X server of
+its own, a recording xdg-open) seen from Python: the program and its log, the
+stand-in tray host, its windows, its settings file, the addresses it opened,
+and screenshots to $ARTIFACTS.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbus
+
+MIREVALE = os.environ["MIREVALE"]
+WATCHER = os.environ["WATCHER"]
+SCREEN_GRAB = os.environ["SCREEN_GRAB"]
+ARTIFACTS = os.environ.get("ARTIFACTS", "")
+SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "app.mirevale.Mirevale.conf")
+OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to open
+
+# Long enough for a loaded machine; a test fails here only when something never happens.
+PATIENCE = 30.0
+
+
+def wait_for(what, condition, patience=PATIENCE):
+    deadline = time.monotonic() + patience
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def visible_windows(name):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                            capture_output=True, text=True)
+    return result.stdout.split()
+
+
+def visible_app_windows():
+    """Every mapped window of the application; a popup menu has no WM_NAME to search by."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^mirevale$"],
+                            capture_output=True, text=True)
+    return result.stdout.split()
+
+
+def write_settings(lines):
+    os.makedirs(os.path.dirname(SETTINGS), exist_ok=True)
+    with open(SETTINGS, "w") as file:
+        file.write("[General]\n" + "".join(line + "\n" for line in lines))
+
+
+def read_settings():
+    try:
+        with open(SETTINGS) as file:
+            return [line.strip() for line in file if "=" in line]
+    except FileNotFoundError:
+        return []
+
+
+def opened_urls():
+    try:
+        with open(OPENED) as file:
+            return file.read().split()
+    except FileNotFoundError:
+        return []
+
+
+class App:
+    """The executable, its standard error read into a file."""
+
+    def __init__(self, *arguments, environment=None):
+        self.log = tempfile.NamedTemporaryFile("w+", prefix="mirevale-", suffix=".log")
+        self.process = subprocess.Popen([MIREVALE, *arguments], stdout=self.log,
+                                        stderr=subprocess.STDOUT,
+                                        env=dict(os.environ, **(environment or {})))
+
+    def lines(self):
+        with open(self.log.name) as file:
+            return file.read().splitlines()
+
+    def messages(self):
+        """The application's own log lines, as "[category] level: message"."""
+        return [line for line in self.lines() if line.startswith("[")]
+
+    def start_up_messages(self):
+        """The log up to "app finished loading."; what the views load comes after."""
+        messages = self.messages()
+        return messages[:messages.index("[general] default: app finished loading.") + 1]
+
+    def has(self, line):
+        return line in self.messages()
+
+    def wait_until_ready(self):
+        wait_for("app finished loading.",
+                 lambda: self.has("[general] default: app finished loading.")
+                 or self.process.poll() is not None)
+        assert self.process.poll() is None, "\n".join(self.lines())
+
+    def wait_for_exit(self):
+        try:
+            return self.process.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+
+class Tray:
+    """The stand-in tray host, and the application's item on it."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, WATCHER], stdout=subprocess.PIPE,
+                                        text=True)
+        assert self.process.stdout.readline().strip() == "ready"
+        self.bus = dbus.SessionBus()
+
+    def wait_for_item(self):
+        line = self.process.stdout.readline().split()
+        assert line[0] == "item", line
+        self.item = self.bus.get_object(line[1], line[2])
+        menu_path = self.item.Get("org.kde.StatusNotifierItem", "Menu",
+                                  dbus_interface=dbus.PROPERTIES_IFACE)
+        self.menu = self.bus.get_object(line[1], menu_path)
+
+    def menu_entries(self):
+        """(id, label or "-", properties) of each top-level entry, in order."""
+        self.menu.AboutToShow(0, dbus_interface="com.canonical.dbusmenu")
+        _, layout = self.menu.GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
+        entries = []
+        for child in layout[2]:
+            identifier, properties, _ = child
+            label = "-" if properties.get("type") == "separator" else str(properties["label"])
+            entries.append((int(identifier), label, dict(properties)))
+        return entries
+
+    def click(self, label):
+        for identifier, entry, _ in self.menu_entries():
+            if entry == label:
+                self.menu.Event(identifier, "clicked", dbus.Int32(0), dbus.UInt32(0),
+                                dbus_interface="com.canonical.dbusmenu")
+                return
+        raise AssertionError(f"no entry {label}")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+def screenshot(name):
+    if ARTIFACTS:
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        subprocess.run([SCREEN_GRAB, os.path.join(ARTIFACTS, name)], check=True)

@@ -1,0 +1,393 @@
+#!/usr/bin/python3
+"""A new user's first day with the real executable, as they would live it
+(desktop-test.sh sets up the world: a fresh home, a private session bus with
+a keyring, an X server of its own, a recording xdg-open): onboarding, a
+shortcut, one account for each provider played by loopback servers, the panel
+with a query, opening, pinning and copying a result, the cache, a second
+start and "-reset-data". The windows are driven through the accessibility
+tree and xdotool; screenshots go to $ARTIFACTS.
+"""
+import subprocess
+import time
+import unittest
+
+import dbus
+
+import accessibility
+from accessibility import key, settle, type_text
+from desktop_session import (ARTIFACTS, App, Tray, opened_urls, read_settings, screenshot,
+                             visible_windows, wait_for)
+from provider_servers import Providers
+
+ONBOARDING = "Welcome to Mirevale!"
+SHORTCUT_SETTING = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
+                   '\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space, as the settings file keeps it
+SCREEN = (1280, 800)  # desktop-test.sh's Xvfb
+PANEL_SIZE = (680, 450)
+
+# The credentials the servers accept; the wrong one is refused.
+GITHUB_TOKEN = "ghp-first-day"
+GITLAB_TOKEN = "glpat-first-day"
+BITBUCKET_PASSWORD = "app-password-first-day"
+WRONG_TOKEN = "ghp-mistyped"
+
+ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
+ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa / Crème brûlée",
+                    "Kitchen / Café.Menu", "carl/cafe-api", "carl/ops-scripts"]
+# With the accent, in small letters: it matches "CAFÉ", "Café" and "cafe"
+# alike, at the start of words, with "/", "-" and "." as separators.
+QUERY = "café"
+QUERY_REPOSITORIES = ["ana/café-finder", "Kitchen / Café.Menu", "carl/cafe-api"]
+# (section, title): the user's own first, then the one they review.
+QUERY_MERGE_REQUESTS = [("Created", "Add café opening hours"),
+                        ("Participating", "CAFÉ menu/prices-update")]
+
+
+def step(text):
+    print(f"-- {text}", flush=True)
+
+
+def keyring_items():
+    """Every item of the keyring daemon on the test's bus."""
+    service = dbus.SessionBus().get_object("org.freedesktop.secrets", "/org/freedesktop/secrets")
+    unlocked, locked = service.SearchItems(dbus.Dictionary({}, signature="ss"),
+                                           dbus_interface="org.freedesktop.Secret.Service")
+    return list(unlocked) + list(locked)
+
+
+def clipboard():
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                            text=True, timeout=5)
+    return result.stdout if result.returncode == 0 else result.stderr
+
+
+def settings_with(prefix):
+    return [line for line in read_settings() if line.startswith(prefix)]
+
+
+def pinned_ids():
+    """The pinned merge requests' ids as the settings file keeps them; an empty
+    list is written "@Invalid()"."""
+    values = [line.split("=", 1)[1] for line in settings_with("pinnedResults.mergeRequest=")]
+    return [value for value in values if value != "@Invalid()"]
+
+
+class FirstDayTest(unittest.TestCase):
+    def setUp(self):
+        self.cleanups = []
+        self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD)
+        self.cleanups.append(self.providers.close)
+        self.bus = accessibility.AccessibilityBus()
+        self.cleanups.append(self.bus.close)
+        self.tray = Tray()
+        self.cleanups.append(self.tray.close)
+        accessibility.add_keys("eacute Eacute")
+
+    def tearDown(self):
+        for cleanup in reversed(self.cleanups):
+            cleanup()
+
+    def start(self, *arguments):
+        app = App(*arguments, environment=accessibility.ENVIRONMENT)
+        self.cleanups.append(app.close)
+        self.tray.wait_for_item()
+        app.wait_until_ready()
+        return app, self.bus.application("Mirevale")
+
+    def quit(self, app):
+        self.tray.click("Quit")
+        status = app.wait_for_exit()
+        log = "\n".join(app.lines())
+        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD, WRONG_TOKEN)
+        self.assertFalse([secret for secret in secrets if secret in log],
+                         "a credential reached the log")
+        self.assertEqual(status, 0, log)
+
+    # -- windows
+
+    def window(self, tree, title):
+        return tree.find(title, "frame")
+
+    def assert_does_nothing(self, button, condition_unchanged):
+        """A disabled Qt Quick button says it is enabled: press it and see nothing happen."""
+        before = condition_unchanged()
+        button.click()
+        settle(0.5)  # what a press would start begins within a frame or two
+        self.assertEqual(condition_unchanged(), before)
+
+    # -- the journey
+
+    def onboard(self, tree):
+        step("first start: onboarding")
+        window = self.window(tree, ONBOARDING)
+        accept = window.find("Accept & continue", "push button")
+        self.assertTrue(window.find_all("Quit", "push button"))
+        self.assertFalse(settings_with("hasAgreedWithEULA"))
+        settle()
+        screenshot("onboarding-licence.png")
+        accept.click()
+        wait_for("the agreement stored",
+                 lambda: settings_with("hasAgreedWithEULA") == ["hasAgreedWithEULA=true"])
+
+        step("record a shortcut")
+        recorder = window.find("Record shortcut", "push button")
+        done = window.find("Done", "push button")
+        settle()
+        screenshot("onboarding-shortcut.png")
+        recorder.click()
+        key("ctrl+shift+space")
+        wait_for("the shortcut stored", lambda: SHORTCUT_SETTING in read_settings())
+        settle()
+        screenshot("onboarding-shortcut-recorded.png")
+        done.click()
+        wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
+
+    def open_accounts_tab(self, tree):
+        self.tray.click("Preferences")
+        window = self.window(tree, "General")
+        window.find("Accounts", "push button").click()
+        return self.window(tree, "Accounts")
+
+    def add_account(self, window, provider, fields, secret, wrong_secret=None):
+        """Through the add button's popover and the provider's sheet; the
+        secret goes in the password field, which has no accessible name."""
+        step(f"add a {provider} account")
+        window.find("Add account", "push button").click()
+        window.find(provider, "push button").click()
+        sign_in = window.find("Sign in", "push button")
+        for name, value in fields:
+            field = window.find(name, "text")
+            field.click()
+            key("ctrl+a")
+            type_text(value)
+            wait_for(f"{name} typed", lambda: field.text() == value)
+        password = window.find("", "password text")
+
+        server = {"GitHub": self.providers.github, "GitLab": self.providers.gitlab,
+                  "Bitbucket": self.providers.bitbucket}[provider]
+        # Without a secret the form is not valid: signing in does nothing.
+        self.assert_does_nothing(sign_in, lambda: (server.count(), window.absent(
+            description="Add account error")))
+
+        if wrong_secret:
+            password.click()
+            type_text(wrong_secret)
+            sign_in.click()
+            error = window.find(description="Add account error")
+            self.assertEqual(error.text(), "Authentication failed: invalid credentials")
+            self.assertEqual(server.count("unauthorized"), 1)
+            self.assertEqual(keyring_items(), [], "a refused account was saved")
+            settle()
+            screenshot(f"preferences-{provider.lower()}-refused.png")
+            password.click()
+            key("ctrl+a", "BackSpace")
+
+        password.click()
+        type_text(secret)
+        sign_in.click()
+        wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
+
+    def accounts_in(self, window):
+        return sorted(row.name for row in window.find_all(role="list item"))
+
+    def add_accounts(self, tree):
+        step("open preferences from the tray")
+        window = self.open_accounts_tab(tree)
+        self.assertEqual(self.accounts_in(window), [])
+        self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
+                         GITHUB_TOKEN, wrong_secret=WRONG_TOKEN)
+        self.add_account(window, "GitLab", [("URL", self.providers.gitlab.base_url)],
+                         GITLAB_TOKEN)
+        self.add_account(window, "Bitbucket", [("URL", self.providers.bitbucket.base_url),
+                                               ("Username", "carl")], BITBUCKET_PASSWORD)
+        wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
+        self.assertEqual(self.accounts_in(window), ACCOUNTS)
+        # One keyring item holds every account.
+        self.assertEqual(len(keyring_items()), 1)
+        self.assertEqual(self.providers.counts("account"), (1, 1, 1))
+        self.assertEqual(self.providers.counts("unauthorized"), (1, 0, 0))
+        settle()
+        screenshot("preferences-accounts.png")
+        return window
+
+    def show_panel(self, tree):
+        """The shortcut, pressed until the panel shows: the hot key is grabbed
+        when the program gets to it."""
+        for _ in range(10):
+            key("ctrl+shift+space")
+            try:
+                return wait_for("the panel", lambda: visible_windows("Search")
+                                and tree.find_all("Search", "frame")[0], patience=3)
+            except AssertionError:
+                continue
+        raise AssertionError("the shortcut never showed the panel")
+
+    def first_panel(self, tree):
+        step("the shortcut shows the panel, centred")
+        panel = self.show_panel(tree)
+        x, y, width, height = wait_for("the panel's place", lambda: panel.extents())
+        self.assertEqual((width, height), PANEL_SIZE)
+        self.assertEqual((x + width // 2, y + height // 2), (SCREEN[0] // 2, SCREEN[1] // 2))
+        return panel
+
+    # -- the panel
+
+    def results(self, panel):
+        """The shown result list, top down: (section, name, selected) of each
+        row; empty while rows come and go under the reading."""
+        try:
+            lists = panel.find_all("Results", "list")
+            if not lists:
+                return []
+            nodes = [(node.extents()[1], node.role, node.name, node.selected())
+                     for node in lists[0].children() if node.showing()]
+        except Exception:  # a row that went away while it was read
+            return []
+        rows = []
+        section = ""
+        for _, role, name, selected in sorted(nodes, key=lambda node: node[0]):
+            if role == "label":
+                section = name
+            elif role == "list item":
+                rows.append((section, name, selected))
+        return rows
+
+    def wait_for_results(self, panel, expected, ordered=True):
+        """Waits until the list shows these (section, name) rows."""
+        def shown():
+            rows = [(section, name) for section, name, _ in self.results(panel)]
+            return rows if (rows == expected if ordered else sorted(rows) == sorted(expected)) \
+                else None
+        try:
+            return wait_for("the results", shown)
+        except AssertionError:
+            raise AssertionError(f"the results are {self.results(panel)}, not {expected}") from None
+
+    def selected_result(self, panel):
+        selected = [name for _, name, chosen in self.results(panel) if chosen]
+        return selected[0] if len(selected) == 1 else None
+
+    def hidden(self):
+        return not visible_windows("Search")
+
+    def search(self, tree):
+        panel = self.first_panel(tree)
+        step("the repositories of every account")
+        self.wait_for_results(panel, [("", name) for name in ALL_REPOSITORIES], ordered=False)
+        step("a query with accents in another case")
+        type_text(QUERY)
+        field = panel.find("Search", "text")
+        try:
+            wait_for("the query typed", lambda: field.text() == QUERY)
+        except AssertionError:
+            raise AssertionError(f"the field holds {field.text()!r}, not {QUERY!r}") from None
+        self.wait_for_results(panel, [("", name) for name in QUERY_REPOSITORIES], ordered=False)
+        settle()
+        screenshot("panel-repositories.png")
+        key("Tab")
+        self.wait_for_results(panel, QUERY_MERGE_REQUESTS)
+        self.assertEqual(self.selected_result(panel), QUERY_MERGE_REQUESTS[0][1])
+        settle()
+        screenshot("panel-merge-requests.png")
+
+        step("Down, Return: the address opens and the panel hides")
+        key("Down")
+        chosen = QUERY_MERGE_REQUESTS[1][1]
+        wait_for("the second result selected", lambda: self.selected_result(panel) == chosen)
+        key("Return")
+        wait_for("the address opened",
+                 lambda: opened_urls() == [self.providers.address_of(chosen)])
+        wait_for("the panel to hide", self.hidden)
+        return chosen
+
+    def pin_and_copy(self, tree, chosen):
+        step("shortcut again, Ctrl+P pins the selected result, which moves to the top")
+        panel = self.show_panel(tree)
+        self.wait_for_results(panel, QUERY_MERGE_REQUESTS)
+        if self.selected_result(panel) != chosen:
+            key("Down")
+        wait_for("the result selected", lambda: self.selected_result(panel) == chosen)
+        self.assertEqual(pinned_ids(), [])
+        key("ctrl+p")
+        pinned = [("Pinned", chosen)] + [row for row in QUERY_MERGE_REQUESTS if row[1] != chosen]
+        self.wait_for_results(panel, pinned)
+        self.assertEqual(self.selected_result(panel), chosen)
+        self.assertEqual(len(pinned_ids()), 1)
+        settle()
+        screenshot("panel-pinned.png")
+
+        step("Ctrl+C copies its address; Escape hides")
+        # The panel shows with the query selected, and Ctrl+C copies a
+        # selected text: End takes the selection away.
+        key("End", "ctrl+c")
+        address = self.providers.address_of(chosen)
+        try:
+            wait_for("the address on the clipboard", lambda: clipboard() == address)
+        except AssertionError:
+            raise AssertionError(f"the clipboard holds {clipboard()!r}, not {address}") from None
+        key("Escape")
+        wait_for("the panel to hide", self.hidden)
+        return pinned
+
+    def cache(self, tree):
+        step("shown again within the hour, no provider is asked; Ctrl+R asks")
+        repositories = self.providers.counts("repositories")
+        merge_requests = self.providers.counts("mergeRequests")
+        # Each account was asked for both lists (the repositories again as each account came).
+        self.assertTrue(all(repositories) and all(merge_requests), (repositories, merge_requests))
+        panel = self.show_panel(tree)
+        wait_for("the results", lambda: self.results(panel))
+        settle(0.5)  # a load would have started as the panel showed
+        self.assertEqual(self.providers.counts("repositories"), repositories)
+        self.assertEqual(self.providers.counts("mergeRequests"), merge_requests)
+        key("ctrl+r")
+        wait_for("every provider asked again", lambda: self.providers.counts("mergeRequests")
+                 == tuple(count + 1 for count in merge_requests))
+        self.assertEqual(self.providers.counts("repositories"), repositories)
+        self.assertEqual(self.providers.counts("unknown"), (0, 0, 0))
+        self.assertEqual(self.providers.counts("malformed"), (0, 0, 0))
+        key("Escape")
+        wait_for("the panel to hide", self.hidden)
+
+    def second_start(self, pinned_row):
+        step("start again: no onboarding, the accounts and the pin still there")
+        app, tree = self.start()
+        self.assertNotIn("[onboarding] default: launched for the first time, load onboarding window",
+                         app.messages())
+        self.assertFalse(visible_windows(ONBOARDING))
+        window = self.open_accounts_tab(tree)
+        wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
+        self.assertEqual(self.accounts_in(window), ACCOUNTS)
+        panel = self.show_panel(tree)
+        key("Tab")
+        wait_for("the pin", lambda: self.results(panel)[:1]
+                 and self.results(panel)[0][:2] == pinned_row)
+        key("Escape")
+        self.quit(app)
+
+    def reset(self):
+        step('"-reset-data" clears everything')
+        self.assertEqual(len(keyring_items()), 1)
+        app, tree = self.start("-reset-data")
+        wait_for("the onboarding again", lambda: visible_windows(ONBOARDING))
+        self.assertEqual(read_settings(), [])
+        self.assertEqual(keyring_items(), [])
+        self.quit(app)
+
+    def test_first_day(self):
+        started = time.monotonic()
+        app, tree = self.start()
+        self.onboard(tree)
+        self.add_accounts(tree)
+        chosen = self.search(tree)
+        pinned = self.pin_and_copy(tree, chosen)
+        self.cache(tree)
+        self.quit(app)
+        self.second_start(pinned[0])
+        self.reset()
+        print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
+              flush=True)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
