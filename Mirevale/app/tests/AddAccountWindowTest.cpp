@@ -8,6 +8,7 @@
 #include "platform/XdgAutostart.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/Gate.hpp"
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 
@@ -23,28 +24,9 @@ using namespace mirevale;
 
 namespace {
 
+using testing::Gate;
+
 const std::string goodToken = "ghp-loopback-good";
-
-// Holds the server's answers until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/DesktopFacilities.hpp"
 #include "platform/MainQueue.hpp"
 #include "testing/CapturingLogSink.hpp"
+#include "testing/Gate.hpp"
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 
@@ -19,6 +20,8 @@ using namespace mirevale;
 
 namespace {
 
+using testing::Gate;
+
 const char* const oneRepository =
     R"({"data":{"viewer":{"repositories":{"nodes":[)"
     R"({"id":"R_1","nameWithOwner":"octo/hello","url":"https://github.com/octo/hello"}],)"
@@ -31,27 +34,6 @@ ServiceContainer::Facilities loopbackFacilities() {
     facilities.logSink = std::make_shared<testing::CapturingLogSink>();
     return facilities;
 }
-
-// Holds the server's answers until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
 
 } // namespace
 

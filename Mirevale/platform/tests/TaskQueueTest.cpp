@@ -1,6 +1,7 @@
 #include "platform/BackgroundQueue.hpp"
 #include "platform/MainQueue.hpp"
 #include "platform/SerialQueue.hpp"
+#include "testing/Gate.hpp"
 #include "testing/ManualQueue.hpp"
 
 #include <QScopeGuard>
@@ -18,26 +19,7 @@ using mirevale::testing::ManualQueue;
 
 namespace {
 
-// Holds tasks until the test opens it.
-class Gate {
-public:
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using testing::Gate;
 
 // What happened, from any thread, in order.
 class Events {
