@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <xcb/xcb_keysyms.h>
 
 namespace mirevale::platform {
@@ -199,7 +200,12 @@ void X11HotKeyService::deliverRelease() {
     if (!pendingRelease_)
         return;
     const Id id = pendingRelease_->id;
+    const xcb_keycode_t keyCode = pendingRelease_->keyCode;
     pendingRelease_.reset();
+    // On a busy machine the press of an auto-repeat pair may not have been
+    // read yet; the server still has the key down then, and it is still held.
+    if (isKeyDown(keyCode))
+        return;
     if (held_ == id)
         held_.reset();
     const auto grab = grabs_.find(id);
@@ -207,6 +213,12 @@ void X11HotKeyService::deliverRelease() {
         return;
     const auto onKeyUp = grab->second.onKeyUp; // the action may unregister it
     onKeyUp();
+}
+
+bool X11HotKeyService::isKeyDown(xcb_keycode_t keyCode) const {
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&std::free)> keymap(
+        xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr), &std::free);
+    return keymap && (keymap->keys[keyCode / 8] & (1u << (keyCode % 8))) != 0;
 }
 
 std::optional<X11HotKeyService::Combination>

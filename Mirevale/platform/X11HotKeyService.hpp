@@ -53,6 +53,8 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     bool keyPressed(xcb_keycode_t keyCode, uint16_t state, xcb_timestamp_t time);
     bool keyReleased(xcb_keycode_t keyCode, xcb_timestamp_t time);
+    // Whether the server has the key down now (a round trip).
+    bool isKeyDown(xcb_keycode_t keyCode) const;
     void deliverRelease();
     std::optional<Combination> combination(const KeyboardShortcut& shortcut) const;
     std::vector<uint16_t> lockVariants() const;
