@@ -2,6 +2,7 @@
 // server (the test starts its own Xvfb) with xdotool, under a Russian and a US
 // keyboard layout. The field's edits reach the query through the real main
 // queue, 0.1 s late as in the program.
+#include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/NotificationName.hpp"
 #include "platform/MainQueue.hpp"
@@ -37,16 +38,7 @@ bool setLayout(const QString& layout) {
     return run(QStringLiteral("setxkbmap"), {layout});
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
+using testing::findItem;
 
 // Every key press the panel receives, as Qt reports it.
 class KeyRecorder final : public QObject {

@@ -3,6 +3,7 @@
 // argument. Run it on an X server of its own (scripts/screenshot-search-panel.sh
 // does). Scenes: repositories (the default), merge-requests, no-results,
 // no-accounts, empty (no content installed).
+#include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/MirevaleAPIError.hpp"
 #include "core/NotificationName.hpp"
@@ -25,16 +26,7 @@ const QStringList sceneNames = {QStringLiteral("repositories"), QStringLiteral("
                                 QStringLiteral("empty"),        QStringLiteral("help"),
                                 QStringLiteral("errors")};
 
-QQuickItem* findItem(QQuickItem* item, const QString& objectName) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    return nullptr;
-}
+using testing::findItem;
 
 // A failure of three accounts as the provider bridge reports it: two of them
 // with texts of their own, the last repeating the first's account and text.
