@@ -13,6 +13,6 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S . -B build-bench-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIREVALE_BUILD_TESTS=OFF -DMIREVALE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build-bench-app --target mirevale_app mirevale_shortcut_probe
+cmake --build build-bench-app --target mirevale mirevale_shortcut_probe
 exec sh Mirevale/app/bench/app-bench.sh build-bench-app/Mirevale/app/mirevale \
     build-bench-app/Mirevale/app/bench/mirevale_shortcut_probe

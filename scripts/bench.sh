@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIREVALE_BUILD_APP=OFF \
     -DMIREVALE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target mirevale_bench
-exec build-bench/bench/mirevale_bench "$@"
+cmake --build build-bench --target libmirevale_bench
+exec build-bench/libmirevale/bench/libmirevale_bench "$@"

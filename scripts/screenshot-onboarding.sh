@@ -12,6 +12,6 @@ out=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target mirevale_app window_snapshot
+cmake --build build --target mirevale window_snapshot
 SCREENSHOT_DIR="$out" sh Mirevale/app/tests/onboarding-test.sh \
     build/Mirevale/app/mirevale build/Mirevale/app/tests/window_snapshot

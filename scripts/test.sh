@@ -37,7 +37,7 @@ cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 # Fewer at once: each of these runs many threads, each several times slower.
 TSAN_OPTIONS="suppressions=$PWD/libmirevale/tests/tsan.supp second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j 4 --timeout 300 -R "$concurrency"
-TSAN_OPTIONS="suppressions=$PWD/Mirevale/tests-sanitizer/tsan.supp second_deadlock_stack=1" \
+TSAN_OPTIONS="suppressions=$PWD/Mirevale/testing/tsan.supp second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j 4 --timeout 300 -R "$app_concurrency"
 
 # The fuzzers, briefly: a crash, a leak or an answer that is not one JSON object

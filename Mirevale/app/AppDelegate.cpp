@@ -1,6 +1,6 @@
 #include "app/AppDelegate.hpp"
 
-#include "core/ShortcutName.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
 
 #include <QPointer>
 #include <algorithm>

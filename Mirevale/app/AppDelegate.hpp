@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/AppParts.hpp"
-#include "core/AccountStore.hpp"
-#include "core/KeychainStorage.hpp"
-#include "core/Logger.hpp"
-#include "core/Onboarding.hpp"
-#include "core/UserDefaults.hpp"
-#include "ui/SearchPanelController.hpp"
-#include "ui/StatusBarController.hpp"
+#include "core/accounts/AccountStore.hpp"
+#include "core/accounts/KeychainStorage.hpp"
+#include "core/logging/Logger.hpp"
+#include "core/services/Onboarding.hpp"
+#include "core/settings/UserDefaults.hpp"
+#include "ui/panel/SearchPanelController.hpp"
+#include "ui/tray/StatusBarController.hpp"
 
 #include <QObject>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/GlobalShortcuts.hpp"
-#include "core/Onboarding.hpp"
-#include "core/ServiceContainer.hpp"
-#include "ui/SearchPanelController.hpp"
-#include "ui/StatusBarController.hpp"
+#include "core/services/Onboarding.hpp"
+#include "core/services/ServiceContainer.hpp"
+#include "core/shortcuts/GlobalShortcuts.hpp"
+#include "ui/panel/SearchPanelController.hpp"
+#include "ui/tray/StatusBarController.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,15 +1,15 @@
 #include "app/CompositionRoot.hpp"
 
 #include "app/MirevaleApp.hpp"
-#include "core/SettingsView.hpp"
-#include "core/ShortcutName.hpp"
-#include "platform/SerialQueue.hpp"
-#include "platform/XdgAutostart.hpp"
-#include "ui/CursorScreenLocator.hpp"
-#include "ui/HideWindowAction.hpp"
-#include "ui/ViewEngine.hpp"
-#include "viewmodels/OnboardingViewModel.hpp"
-#include "viewmodels/ShortcutRecorderModel.hpp"
+#include "core/events/SettingsView.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
+#include "platform/desktop/XdgAutostart.hpp"
+#include "platform/queues/SerialQueue.hpp"
+#include "ui/engine/ViewEngine.hpp"
+#include "ui/panel/CursorScreenLocator.hpp"
+#include "ui/shared/HideWindowAction.hpp"
+#include "viewmodels/onboarding/OnboardingViewModel.hpp"
+#include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QCoreApplication>
 
@@ -96,7 +96,7 @@ CompositionRoot::makeStatusBarController(std::function<void()> showSearchPanelHa
 void CompositionRoot::openSettings() {
     if (!preferencesWindow_) {
         preferencesWindow_ = std::make_unique<ui::PreferencesWindow>(ui::ViewEngine::createView(
-            *viewEngine_, QStringLiteral("PreferencesView"),
+            *viewEngine_, QStringLiteral("preferences/PreferencesView"),
             {{QStringLiteral("selectedTab"), static_cast<int>(SettingsView::Tab::general)}}));
     }
     preferencesWindow_->bringForward();
@@ -109,7 +109,7 @@ std::unique_ptr<QQuickItem> CompositionRoot::makeSearchPanelView(ui::SearchPanel
     // Lives with the window and holds it weakly.
     auto* hideWindow = new ui::HideWindowAction(&panel, &panel);
     return ui::ViewEngine::createView(
-        *viewEngine_, QStringLiteral("SearchPanelView"),
+        *viewEngine_, QStringLiteral("panel/SearchPanelView"),
         {{QStringLiteral("model"), QVariant::fromValue(searchPanelModel_.get())},
          {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)}});
 }
@@ -127,7 +127,7 @@ std::unique_ptr<QQuickItem> CompositionRoot::makeOnboardingView(ui::OnboardingWi
         new ShortcutRecorderModel(globalShortcuts_.get(), ShortcutName::showSearchPanel, &window);
     auto* hideWindow = new ui::HideWindowAction(&window, &window);
     return ui::ViewEngine::createView(
-        *viewEngine_, QStringLiteral("OnboardingView"),
+        *viewEngine_, QStringLiteral("onboarding/OnboardingView"),
         {{QStringLiteral("model"), QVariant::fromValue(model)},
          {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)},
          {QStringLiteral("shortcutRecorder"), QVariant::fromValue(recorder)}});

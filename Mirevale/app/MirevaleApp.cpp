@@ -1,6 +1,6 @@
 #include "app/MirevaleApp.hpp"
 
-#include "core/BundleIdentifier.hpp"
+#include "core/support/BundleIdentifier.hpp"
 
 #include <QIcon>
 #include <QMetaObject>

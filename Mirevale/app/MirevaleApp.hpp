@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.hpp"
 #include "app/AppParts.hpp"
-#include "core/AccountStore.hpp"
+#include "core/accounts/AccountStore.hpp"
 
 #include <QApplication>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "app/CompositionRoot.hpp"
 #include "app/MirevaleApp.hpp"
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "platform/DesktopFacilities.hpp"
-#include "platform/DesktopHotKeyService.hpp"
-#include "platform/HeapSlack.hpp"
-#include "platform/TerminationSignals.hpp"
+#include "platform/process/HeapSlack.hpp"
+#include "platform/process/TerminationSignals.hpp"
+#include "platform/shortcuts/DesktopHotKeyService.hpp"
 
 #include <QApplication>
 

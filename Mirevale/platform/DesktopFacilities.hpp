@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ServiceContainer.hpp"
+#include "core/services/ServiceContainer.hpp"
 
 namespace mirevale::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LogSink.hpp"
+#include "core/logging/LogSink.hpp"
 
 #include <QList>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/HotKeyService.hpp"
+#include "core/shortcuts/HotKeyService.hpp"
 
 #include <QList>
 #include <map>

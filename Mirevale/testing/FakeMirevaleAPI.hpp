@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/MirevaleAPI.hpp"
-#include "core/MirevaleAPIError.hpp"
+#include "core/provider/MirevaleAPI.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
 
 #include <QList>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ServiceContainer.hpp"
+#include "core/services/ServiceContainer.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
 #include "testing/FakeMirevaleAPI.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/KeychainWrapper.hpp"
+#include "core/accounts/KeychainWrapper.hpp"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Pasteboard.hpp"
+#include "core/desktop/Pasteboard.hpp"
 
 namespace mirevale::testing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserDefaults.hpp"
+#include "core/settings/UserDefaults.hpp"
 
 #include <QHash>
 #include <mutex>

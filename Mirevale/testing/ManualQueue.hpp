@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TaskQueue.hpp"
+#include "core/support/TaskQueue.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UrlOpener.hpp"
+#include "core/desktop/UrlOpener.hpp"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AnyError.hpp"
-#include "core/ResultItemDataLoader.hpp"
+#include "core/results/ResultItemDataLoader.hpp"
+#include "core/support/AnyError.hpp"
 
 #include <QList>
 #include <deque>

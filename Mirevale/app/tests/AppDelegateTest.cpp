@@ -2,10 +2,10 @@
 
 #include "app/AppParts.hpp"
 #include "app/MirevaleApp.hpp"
-#include "core/KeyboardShortcutCodec.hpp"
-#include "core/Log.hpp"
-#include "core/ShortcutName.hpp"
-#include "core/UserSettings.hpp"
+#include "core/logging/Log.hpp"
+#include "core/settings/UserSettings.hpp"
+#include "core/shortcuts/KeyboardShortcutCodec.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QApplication>

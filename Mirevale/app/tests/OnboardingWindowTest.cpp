@@ -1,10 +1,10 @@
 #include "app/CompositionRoot.hpp"
 #include "app/tests/X11TestTools.hpp"
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/FakeServices.hpp"
-#include "ui/HideWindowAction.hpp"
-#include "ui/PanelDragArea.hpp"
-#include "viewmodels/OnboardingViewModel.hpp"
+#include "ui/shared/HideWindowAction.hpp"
+#include "ui/shared/PanelDragArea.hpp"
+#include "viewmodels/onboarding/OnboardingViewModel.hpp"
 
 #include <QGuiApplication>
 #include <QtTest>

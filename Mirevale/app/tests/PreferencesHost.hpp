@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ViewEngine.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -17,7 +17,8 @@ namespace mirevale::testing {
 class PreferencesHost {
 public:
     explicit PreferencesHost(QQmlEngine& engine)
-        : view_(ui::ViewEngine::createView(engine, QStringLiteral("PreferencesView"), {})) {
+        : view_(ui::ViewEngine::createView(engine, QStringLiteral("preferences/PreferencesView"),
+                                           {})) {
         window_.setTitle(QStringLiteral("Preferences"));
         if (!view_)
             return;

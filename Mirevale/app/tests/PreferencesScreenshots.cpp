@@ -4,8 +4,8 @@
 // on an X server of its own (scripts/screenshot-preferences.sh does).
 #include "PreferencesHost.hpp"
 #include "app/CompositionRoot.hpp"
-#include "core/NotificationName.hpp"
-#include "core/SettingsView.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/SettingsView.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/CompositionRoot.hpp"
 #include "app/MirevaleApp.hpp"
-#include "core/NotificationName.hpp"
-#include "core/SettingsView.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/SettingsView.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // queue, 0.1 s late as in the program.
 #include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
-#include "core/NotificationName.hpp"
-#include "platform/MainQueue.hpp"
+#include "core/events/NotificationName.hpp"
+#include "platform/queues/MainQueue.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QGuiApplication>

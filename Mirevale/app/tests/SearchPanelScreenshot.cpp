@@ -5,11 +5,11 @@
 // no-accounts, empty (no content installed).
 #include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
-#include "core/MirevaleAPIError.hpp"
-#include "core/NotificationName.hpp"
-#include "core/SearchBarCommand.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/SearchBarCommand.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
-#include "viewmodels/SearchViewModelBase.hpp"
+#include "viewmodels/search/SearchViewModelBase.hpp"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "app/CompositionRoot.hpp"
 #include "app/tests/X11TestTools.hpp"
-#include "core/NotificationName.hpp"
+#include "core/events/NotificationName.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QGuiApplication>

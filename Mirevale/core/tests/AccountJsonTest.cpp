@@ -1,7 +1,7 @@
-#include "core/Account.hpp"
-#include "core/CompactJsonWriter.hpp"
-#include "core/MergeRequest.hpp"
-#include "core/Repository.hpp"
+#include "core/json/CompactJsonWriter.hpp"
+#include "core/model/Account.hpp"
+#include "core/model/MergeRequest.hpp"
+#include "core/model/Repository.hpp"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "core/AccountStore.hpp"
+#include "core/accounts/AccountStore.hpp"
 
-#include "core/KeychainStorage.hpp"
-#include "core/Log.hpp"
+#include "core/accounts/KeychainStorage.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryKeychain.hpp"
 

@@ -1,9 +1,9 @@
-#include "core/AnswerReader.hpp"
+#include "core/provider/AnswerReader.hpp"
 
-#include "json/JsonWriter.hpp"
 #include "bridge/ListAnswer.hpp"
 #include "bridge/Response.hpp"
 
+#include "json/JsonWriter.hpp"
 #include <QtTest>
 #include <random>
 

@@ -1,8 +1,8 @@
-#include "core/AnyDataLoader.hpp"
+#include "core/results/AnyDataLoader.hpp"
 
-#include "core/DataLoaderError.hpp"
-#include "core/MergeRequest.hpp"
-#include "core/Repository.hpp"
+#include "core/model/MergeRequest.hpp"
+#include "core/model/Repository.hpp"
+#include "core/results/DataLoaderError.hpp"
 
 #include <QTest>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/Cache.hpp"
+#include "core/results/Cache.hpp"
 
 #include "testing/FakeClock.hpp"
 

@@ -1,7 +1,7 @@
-#include "core/Account.hpp"
-#include "core/MergeRequest.hpp"
-#include "core/Repository.hpp"
-#include "core/ResultItem.hpp"
+#include "core/model/Account.hpp"
+#include "core/model/MergeRequest.hpp"
+#include "core/model/Repository.hpp"
+#include "core/model/ResultItem.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "core/HTTPMirevaleAPI.hpp"
+#include "core/provider/HTTPMirevaleAPI.hpp"
 
-#include "core/DecodingError.hpp"
-#include "core/MirevaleAPIError.hpp"
+#include "core/json/DecodingError.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
 
 #include <QtTest>
 #include <cstdlib>

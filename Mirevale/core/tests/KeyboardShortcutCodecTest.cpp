@@ -1,7 +1,7 @@
-#include "core/KeyboardShortcutCodec.hpp"
+#include "core/shortcuts/KeyboardShortcutCodec.hpp"
 
-#include "core/ShortcutKeyTable.hpp"
-#include "core/ShortcutModifiers.hpp"
+#include "core/shortcuts/ShortcutKeyTable.hpp"
+#include "core/shortcuts/ShortcutModifiers.hpp"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "core/KeychainStorage.hpp"
+#include "core/accounts/KeychainStorage.hpp"
 
-#include "core/KeychainError.hpp"
+#include "core/accounts/KeychainError.hpp"
 #include "testing/InMemoryKeychain.hpp"
 
 #include <QtTest>

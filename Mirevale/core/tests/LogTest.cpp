@@ -1,7 +1,7 @@
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 
-#include "core/LogFormat.hpp"
-#include "platform/JournaldLogSink.hpp"
+#include "core/logging/LogFormat.hpp"
+#include "platform/process/JournaldLogSink.hpp"
 #include "testing/CapturingLogSink.hpp"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "core/MirevaleAPIError.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
 
 #include <QtTest>
 

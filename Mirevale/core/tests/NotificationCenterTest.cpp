@@ -1,7 +1,7 @@
-#include "core/NotificationCenter.hpp"
+#include "core/events/NotificationCenter.hpp"
 
-#include "core/NotificationName.hpp"
-#include "core/NotificationReceivers.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/NotificationReceivers.hpp"
 
 #include <QThread>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "core/OneShotPublisher.hpp"
+#include "core/support/OneShotPublisher.hpp"
 
 #include "testing/ManualQueue.hpp"
 

@@ -1,6 +1,6 @@
-#include "core/DataLoaderError.hpp"
-#include "core/MirevaleAPIError.hpp"
-#include "core/ServiceContainer.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
+#include "core/results/DataLoaderError.hpp"
+#include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "core/AnyResultItemPinner.hpp"
-#include "core/DefaultResultItemPinner.hpp"
-#include "core/Log.hpp"
-#include "core/MergeRequest.hpp"
-#include "core/Repository.hpp"
+#include "core/logging/Log.hpp"
+#include "core/model/MergeRequest.hpp"
+#include "core/model/Repository.hpp"
+#include "core/results/AnyResultItemPinner.hpp"
+#include "core/results/DefaultResultItemPinner.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/ServiceContainer.hpp"
+#include "core/services/ServiceContainer.hpp"
 
 #include "testing/FakeServices.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/ServiceRegistration.hpp"
+#include "core/services/ServiceRegistration.hpp"
 
 #include <QTest>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "core/UserSettings.hpp"
+#include "core/settings/UserSettings.hpp"
 
-#include "platform/SettingsUserDefaults.hpp"
+#include "platform/storage/SettingsUserDefaults.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 
 #include <QTemporaryDir>

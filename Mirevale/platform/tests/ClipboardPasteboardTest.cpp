@@ -1,4 +1,4 @@
-#include "platform/ClipboardPasteboard.hpp"
+#include "platform/desktop/ClipboardPasteboard.hpp"
 
 #include "testing/InMemoryPasteboard.hpp"
 

@@ -1,6 +1,6 @@
-#include "platform/PackageManagerUpdater.hpp"
+#include "platform/desktop/PackageManagerUpdater.hpp"
 
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 

@@ -1,11 +1,11 @@
 // One step of the real-keyring test, run as its own process so that each step
 // reads what an earlier process left in the keyring. Prints what went wrong,
 // never an account's token.
-#include "core/AccountStore.hpp"
-#include "core/BundleIdentifier.hpp"
-#include "core/KeychainStorage.hpp"
-#include "core/Log.hpp"
-#include "platform/QtKeychainWrapper.hpp"
+#include "core/accounts/AccountStore.hpp"
+#include "core/accounts/KeychainStorage.hpp"
+#include "core/logging/Log.hpp"
+#include "core/support/BundleIdentifier.hpp"
+#include "platform/storage/QtKeychainWrapper.hpp"
 #include "testing/CapturingLogSink.hpp"
 
 #include <QCoreApplication>

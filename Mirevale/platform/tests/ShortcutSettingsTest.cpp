@@ -1,11 +1,11 @@
 // The global shortcut in the real settings file, and the facility where the
 // session has no X11 (this test runs on the offscreen platform).
-#include "core/GlobalShortcuts.hpp"
-#include "core/Log.hpp"
-#include "core/ShortcutModifiers.hpp"
-#include "core/ShortcutName.hpp"
-#include "platform/DesktopHotKeyService.hpp"
-#include "platform/SettingsUserDefaults.hpp"
+#include "core/logging/Log.hpp"
+#include "core/shortcuts/GlobalShortcuts.hpp"
+#include "core/shortcuts/ShortcutModifiers.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
+#include "platform/shortcuts/DesktopHotKeyService.hpp"
+#include "platform/storage/SettingsUserDefaults.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeHotKeys.hpp"
 

@@ -1,6 +1,6 @@
-#include "platform/BackgroundQueue.hpp"
-#include "platform/MainQueue.hpp"
-#include "platform/SerialQueue.hpp"
+#include "platform/queues/BackgroundQueue.hpp"
+#include "platform/queues/MainQueue.hpp"
+#include "platform/queues/SerialQueue.hpp"
 #include "testing/Gate.hpp"
 #include "testing/ManualQueue.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/TerminationSignals.hpp"
+#include "platform/process/TerminationSignals.hpp"
 
 #include <QtTest>
 #include <csignal>

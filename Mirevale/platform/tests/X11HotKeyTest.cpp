@@ -1,16 +1,16 @@
 // The global shortcut against a real X server: started by x11-hotkey-test.sh,
 // driven by xdotool. Waits are for events, never for time; a marker hot key
 // that fires last shows that every earlier key event has been handled.
-#include "core/GlobalShortcuts.hpp"
-#include "core/KeyboardShortcutCodec.hpp"
-#include "core/Log.hpp"
-#include "core/ShortcutModifiers.hpp"
-#include "core/ShortcutName.hpp"
-#include "platform/DesktopHotKeyService.hpp"
-#include "platform/X11HotKeyService.hpp"
+#include "core/logging/Log.hpp"
+#include "core/shortcuts/GlobalShortcuts.hpp"
+#include "core/shortcuts/KeyboardShortcutCodec.hpp"
+#include "core/shortcuts/ShortcutModifiers.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
+#include "platform/shortcuts/DesktopHotKeyService.hpp"
+#include "platform/shortcuts/X11HotKeyService.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
-#include "viewmodels/ShortcutRecorderModel.hpp"
+#include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

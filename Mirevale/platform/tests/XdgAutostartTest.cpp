@@ -1,4 +1,4 @@
-#include "platform/XdgAutostart.hpp"
+#include "platform/desktop/XdgAutostart.hpp"
 
 #include <QDir>
 #include <QFile>

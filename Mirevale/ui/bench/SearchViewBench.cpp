@@ -5,19 +5,19 @@
 // Run it on an X server (scripts/bench-search-view.sh starts Xvfb) or with
 // QT_QPA_PLATFORM=offscreen.
 
-#include "core/ServiceContainer.hpp"
-#include "platform/HeapSlack.hpp"
+#include "core/services/ServiceContainer.hpp"
+#include "platform/process/HeapSlack.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryPasteboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
-#include "ui/HideWindowAction.hpp"
-#include "ui/ViewEngine.hpp"
-#include "ui/ViewServices.hpp"
-#include "viewmodels/SearchPanelViewModel.hpp"
-#include "viewmodels/SearchViewModel.hpp"
-#include "viewmodels/SearchViewModelFactory.hpp"
+#include "ui/engine/ViewEngine.hpp"
+#include "ui/engine/ViewServices.hpp"
+#include "ui/shared/HideWindowAction.hpp"
 #include "viewmodels/bench/SearchBenchNames.hpp"
+#include "viewmodels/panel/SearchPanelViewModel.hpp"
+#include "viewmodels/search/SearchViewModel.hpp"
+#include "viewmodels/search/SearchViewModelFactory.hpp"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         views.panel.setQuery(QString());
         views.loader->scripts.push_back({{items}, {}});
         std::unique_ptr<QQuickItem> view = ui::ViewEngine::createView(
-            *views.engine, QStringLiteral("RepositorySearchView"),
+            *views.engine, QStringLiteral("search/RepositorySearchView"),
             {{QStringLiteral("panel"), QVariant::fromValue(&views.panel)},
              {QStringLiteral("hideWindow"), QVariant::fromValue(&views.noWindow)}});
         if (!view)

@@ -1,7 +1,7 @@
-#include "ui/ErrorPopoverRows.hpp"
+#include "ui/panel/ErrorPopoverRows.hpp"
 
-#include "core/DataLoaderError.hpp"
-#include "core/MirevaleAPIError.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
+#include "core/results/DataLoaderError.hpp"
 #include "ui/tests/ScriptedSearchViewModel.hpp"
 
 #include <QtTest>

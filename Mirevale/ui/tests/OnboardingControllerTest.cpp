@@ -1,6 +1,6 @@
-#include "ui/OnboardingController.hpp"
+#include "ui/onboarding/OnboardingController.hpp"
 
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 

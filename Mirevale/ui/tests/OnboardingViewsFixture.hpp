@@ -1,15 +1,15 @@
 #pragma once
 
-#include "core/GlobalShortcuts.hpp"
-#include "core/Log.hpp"
-#include "core/ShortcutModifiers.hpp"
-#include "core/ShortcutName.hpp"
+#include "core/logging/Log.hpp"
+#include "core/shortcuts/GlobalShortcuts.hpp"
+#include "core/shortcuts/ShortcutModifiers.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeHotKeys.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
-#include "ui/HideWindowAction.hpp"
-#include "viewmodels/OnboardingViewModel.hpp"
-#include "viewmodels/ShortcutRecorderModel.hpp"
+#include "ui/shared/HideWindowAction.hpp"
+#include "viewmodels/onboarding/OnboardingViewModel.hpp"
+#include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QDesktopServices>
 #include <QQuickWindow>

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "core/KeychainStorage.hpp"
-#include "core/Log.hpp"
-#include "core/MirevaleAPIError.hpp"
-#include "core/NotificationCenter.hpp"
-#include "core/NotificationName.hpp"
-#include "platform/MainQueue.hpp"
-#include "platform/XdgAutostart.hpp"
+#include "core/accounts/KeychainStorage.hpp"
+#include "core/events/NotificationCenter.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/logging/Log.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
+#include "platform/desktop/XdgAutostart.hpp"
+#include "platform/queues/MainQueue.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeMirevaleAPI.hpp"
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
 #include "testing/RecordingUrlOpener.hpp"
-#include "ui/PreferencesServices.hpp"
+#include "ui/preferences/PreferencesServices.hpp"
 
 #include <QDir>
 #include <QFile>

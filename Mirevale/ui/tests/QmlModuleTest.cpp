@@ -1,5 +1,5 @@
-#include "ui/ViewEngine.hpp"
-#include "ui/ViewServices.hpp"
+#include "ui/engine/ViewEngine.hpp"
+#include "ui/engine/ViewServices.hpp"
 
 #include <QDirIterator>
 #include <QImage>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Account.hpp"
-#include "core/DataLoaderError.hpp"
-#include "core/Log.hpp"
-#include "core/MirevaleAPIError.hpp"
-#include "viewmodels/SearchViewModelBase.hpp"
+#include "core/logging/Log.hpp"
+#include "core/model/Account.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
+#include "core/results/DataLoaderError.hpp"
+#include "viewmodels/search/SearchViewModelBase.hpp"
 
 #include <QUrl>
 

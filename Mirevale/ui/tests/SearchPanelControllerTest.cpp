@@ -1,7 +1,7 @@
-#include "ui/SearchPanelController.hpp"
+#include "ui/panel/SearchPanelController.hpp"
 
-#include "core/Log.hpp"
-#include "core/NotificationName.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 
 #include <QtTest>

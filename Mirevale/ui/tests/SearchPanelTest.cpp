@@ -1,14 +1,14 @@
-#include "ui/SearchPanel.hpp"
+#include "ui/panel/SearchPanel.hpp"
 
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
-#include "ui/HideWindowAction.hpp"
-#include "ui/PanelDragArea.hpp"
-#include "ui/ViewEngine.hpp"
-#include "ui/ViewServices.hpp"
-#include "viewmodels/SearchPanelViewModel.hpp"
+#include "ui/engine/ViewEngine.hpp"
+#include "ui/engine/ViewServices.hpp"
+#include "ui/shared/HideWindowAction.hpp"
+#include "ui/shared/PanelDragArea.hpp"
+#include "viewmodels/panel/SearchPanelViewModel.hpp"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -39,7 +39,7 @@ struct Fixture {
         Log::search(logs)};
     SearchPanel panel{[this](SearchPanel& window) {
         return ViewEngine::createView(
-            *engine, "SearchPanelView",
+            *engine, "panel/SearchPanelView",
             {{"model", QVariant::fromValue(&model)},
              {"hideWindow", QVariant::fromValue(new HideWindowAction(&window, &window))}});
     }};

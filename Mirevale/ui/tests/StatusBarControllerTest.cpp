@@ -1,7 +1,7 @@
-#include "ui/StatusBarController.hpp"
+#include "ui/tray/StatusBarController.hpp"
 
-#include "core/Log.hpp"
-#include "core/ProductLinks.hpp"
+#include "core/desktop/ProductLinks.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/ManualQueue.hpp"

@@ -1,4 +1,4 @@
-#include "ui/ViewEngine.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QQmlEngine>
 #include <QtTest>

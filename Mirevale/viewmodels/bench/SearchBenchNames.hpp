@@ -3,8 +3,8 @@
 // The names and the typing of the search benchmarks: the view model's and the
 // result list's figures come from the same results and keystrokes.
 
-#include "core/Repository.hpp"
-#include "viewmodels/QueryMatcher.hpp"
+#include "core/model/Repository.hpp"
+#include "viewmodels/search/QueryMatcher.hpp"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "viewmodels/AccountListModel.hpp"
+#include "viewmodels/preferences/AccountListModel.hpp"
 
-#include "core/KeychainStorage.hpp"
-#include "core/Log.hpp"
+#include "core/accounts/KeychainStorage.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryKeychain.hpp"
 

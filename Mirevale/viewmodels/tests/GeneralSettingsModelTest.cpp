@@ -1,6 +1,6 @@
-#include "viewmodels/GeneralSettingsModel.hpp"
+#include "viewmodels/preferences/GeneralSettingsModel.hpp"
 
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 
 #include <QSignalSpy>

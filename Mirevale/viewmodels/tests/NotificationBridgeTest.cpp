@@ -1,7 +1,7 @@
-#include "viewmodels/NotificationBridge.hpp"
+#include "viewmodels/shared/NotificationBridge.hpp"
 
-#include "core/NotificationName.hpp"
-#include "core/NotificationReceivers.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/NotificationReceivers.hpp"
 
 #include <QSignalSpy>
 #include <QtTest>

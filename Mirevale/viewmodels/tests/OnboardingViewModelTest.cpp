@@ -1,7 +1,7 @@
-#include "viewmodels/OnboardingViewModel.hpp"
+#include "viewmodels/onboarding/OnboardingViewModel.hpp"
 
-#include "core/Log.hpp"
-#include "core/ShortcutName.hpp"
+#include "core/logging/Log.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeHotKeys.hpp"
 #include "testing/InMemoryUserDefaults.hpp"

@@ -1,6 +1,6 @@
-#include "viewmodels/QueryMatcher.hpp"
+#include "viewmodels/search/QueryMatcher.hpp"
 
-#include "viewmodels/FoldedNameIndex.hpp"
+#include "viewmodels/search/FoldedNameIndex.hpp"
 
 #include <QtTest>
 #include <random>

@@ -1,4 +1,4 @@
-#include "viewmodels/SearchFieldKeys.hpp"
+#include "viewmodels/panel/SearchFieldKeys.hpp"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
-#include "viewmodels/SearchFieldModel.hpp"
+#include "viewmodels/panel/SearchFieldModel.hpp"
 
-#include "core/Log.hpp"
-#include "core/NotificationName.hpp"
-#include "core/SearchBarCommand.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/SearchBarCommand.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
-#include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/panel/SearchPanelViewModel.hpp"
 
 #include <QSignalSpy>
 #include <QtTest>

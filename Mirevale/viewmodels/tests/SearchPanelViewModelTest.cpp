@@ -1,7 +1,7 @@
-#include "viewmodels/SearchPanelViewModel.hpp"
+#include "viewmodels/panel/SearchPanelViewModel.hpp"
 
-#include "core/Log.hpp"
-#include "core/NotificationName.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
 #include "testing/InMemoryUserDefaults.hpp"

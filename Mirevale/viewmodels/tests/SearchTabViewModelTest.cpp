@@ -1,6 +1,6 @@
-#include "viewmodels/SearchTabViewModel.hpp"
+#include "viewmodels/panel/SearchTabViewModel.hpp"
 
-#include "core/Log.hpp"
+#include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 
 #include <QSignalSpy>

@@ -3,18 +3,18 @@
 // when Command-R reloads, where the list scrolls, hover by id, the pin
 // control's order, the opening of the preferences window, and the model a
 // tab's view gets.
-#include "core/DataLoaderError.hpp"
-#include "core/MirevaleAPIError.hpp"
-#include "core/NotificationName.hpp"
-#include "core/ServiceContainer.hpp"
-#include "core/SettingsView.hpp"
+#include "core/events/NotificationName.hpp"
+#include "core/events/SettingsView.hpp"
+#include "core/provider/MirevaleAPIError.hpp"
+#include "core/results/DataLoaderError.hpp"
+#include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryPasteboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
-#include "viewmodels/OpenPreferencesAction.hpp"
-#include "viewmodels/SearchViewModel.hpp"
-#include "viewmodels/SearchViewModelFactory.hpp"
+#include "viewmodels/search/OpenPreferencesAction.hpp"
+#include "viewmodels/search/SearchViewModel.hpp"
+#include "viewmodels/search/SearchViewModelFactory.hpp"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/json/CompactJsonWriter.hpp"
+#include "core/json/DecodingError.hpp"
+#include "core/support/Expected.hpp"
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <array>
+#include <optional>
+
+namespace mirevale {
+
+// One configured provider account. The token (or Bitbucket app password) is a
+// credential: it goes only into library requests and the keychain item, never
+// into a log, an error text or a description.
+class Account {
+public:
+    // The provider kind, with its exact raw value and its display name.
+    class Provider {
+    public:
+        enum Value { github, gitlab, bitbucket };
+        static constexpr std::array<Value, 3> allCases{github, gitlab, bitbucket};
+
+        constexpr Provider(Value value)
+            : value_(value) {}
+        constexpr operator Value() const { return value_; }
+
+        // "github", "gitlab", "bitbucket": exact and case-sensitive.
+        static std::optional<Provider> fromRawValue(QStringView raw);
+        QString rawValue() const;
+        // "GitHub", "GitLab", "Bitbucket".
+        QString displayName() const;
+
+    private:
+        Value value_;
+    };
+
+    // An account with a new random id.
+    Account(Provider provider, QUrl url, QString username = {}, QString token = {});
+    Account(QUuid id, Provider provider, QUrl url, QString username, QString token);
+
+    QUuid id;
+    Provider provider;
+    QUrl url;
+    QString username;
+    QString token;
+
+    // The id as canonical upper-case text, as written in JSON and in logs.
+    QString idText() const;
+    // The address as written in JSON.
+    QString urlText() const;
+
+    // For logs and error descriptions: id, provider, address (without any
+    // password in it) and user name, never the token.
+    QString description() const;
+
+    bool operator==(const Account& other) const;
+
+    // The JSON form: keys id, provider, url, token, username, in this order.
+    void writeJson(CompactJsonWriter& writer) const;
+    QByteArray toJson() const;
+    static QByteArray listToJson(const QList<Account>& accounts);
+
+    // Strict reading: every key required; the id a UUID text, the provider one
+    // of the raw values exactly, the address parseable.
+    static Expected<Account, DecodingError> fromJson(const QJsonValue& value,
+                                                     const QString& path = {});
+    static Expected<Account, DecodingError> fromJson(const QByteArray& json);
+    static Expected<QList<Account>, DecodingError> listFromJson(const QByteArray& json);
+
+    // 8-4-4-4-12 hexadecimal digits, either letter case, nothing else.
+    static std::optional<QUuid> parseUuidText(QStringView text);
+};
+
+} // namespace mirevale

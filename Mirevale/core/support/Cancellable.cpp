@@ -1,0 +1,30 @@
+#include "core/support/Cancellable.hpp"
+
+#include <utility>
+
+namespace mirevale {
+
+Cancellable::Cancellable(std::function<void()> cancel)
+    : cancel_(std::move(cancel)) {}
+
+Cancellable::Cancellable(Cancellable&& other) noexcept
+    : cancel_(std::exchange(other.cancel_, nullptr)) {}
+
+Cancellable& Cancellable::operator=(Cancellable&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        cancel_ = std::exchange(other.cancel_, nullptr);
+    }
+    return *this;
+}
+
+Cancellable::~Cancellable() {
+    cancel();
+}
+
+void Cancellable::cancel() {
+    if (auto cancel = std::exchange(cancel_, nullptr))
+        cancel();
+}
+
+} // namespace mirevale

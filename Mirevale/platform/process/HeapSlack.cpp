@@ -1,0 +1,23 @@
+#include "platform/process/HeapSlack.hpp"
+
+#include <climits>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace mirevale::platform {
+
+void keepHeapSlack(std::size_t bytes) {
+#if defined(__GLIBC__)
+    mallopt(M_TOP_PAD, static_cast<int>(bytes > INT_MAX ? INT_MAX : bytes));
+    // Setting the pad stops the C library from raising its mmap threshold as
+    // large blocks are freed; each account's written list would then be mapped
+    // afresh and faulted in on every refresh. This is as far as it rises alone.
+    mallopt(M_MMAP_THRESHOLD, LargestMmapThreshold);
+#else
+    (void)bytes;
+#endif
+}
+
+} // namespace mirevale::platform

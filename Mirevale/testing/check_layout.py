@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Fails when an include points the wrong way: up a layer, or, inside a layer,
+to a feature folder that is not below the including one. The rules are the
+tables here; ARCHITECTURE.md draws them."""
+import pathlib
+import re
+import sys
+
+# Which layers a layer's own code may include. Tests and benchmarks are
+# leaves that nothing includes: they may use every layer, fakes and real
+# facilities alike.
+LAYERS = {
+    "core": {"core"},
+    "viewmodels": {"viewmodels", "core"},
+    "ui": {"ui", "viewmodels", "core"},
+    "platform": {"platform", "core"},
+    "testing": {"testing", "core"},
+    "app": {"app", "ui", "viewmodels", "core", "platform"},
+}
+# Feature folders inside a layer, by rank: a folder includes its own headers
+# and those of folders of a lower rank. Files at a layer's top rank highest.
+FEATURES = {
+    "core": {
+        "support": 0, "json": 1, "logging": 1, "desktop": 1, "model": 2,
+        "provider": 3, "settings": 3, "events": 3, "accounts": 4,
+        "results": 5, "shortcuts": 5, "services": 6,
+    },
+    "viewmodels": {"shared": 0, "search": 1, "preferences": 1, "onboarding": 1, "panel": 2},
+    "ui": {"shared": 0, "panel": 1, "search": 1, "preferences": 1, "onboarding": 1, "tray": 1,
+           "engine": 2},
+    "platform": {"queues": 0, "storage": 0, "desktop": 0, "shortcuts": 0, "process": 0},
+}
+# The provider library's packages, by the same rule; a provider's client
+# ranks above the batch client it plugs into.
+LIBRARY = {
+    "domain": 0, "json": 1, "git": 2, "git/github": 3, "git/gitlab": 3, "git/bitbucket": 3,
+    "bridge": 4, "account": 5, "repositories": 5, "mergerequests": 5, "main.cpp": 6,
+}
+TOP = 100
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def rank(layer, parts):
+    if len(parts) < 2:
+        return TOP
+    return FEATURES.get(layer, {}).get(parts[0], TOP)
+
+
+def problems(root):
+    app = root / "Mirevale"
+    for path in sorted(app.rglob("*")):
+        if path.suffix not in (".cpp", ".hpp", ".h") or "build" in path.parts:
+            continue
+        parts = path.relative_to(app).parts
+        layer = parts[0]
+        if layer not in LAYERS:
+            continue
+        inner = parts[1:]
+        in_tests = bool(inner) and inner[0] in ("tests", "bench")
+        allowed = set(LAYERS) if in_tests else LAYERS[layer]
+        for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            tparts = target.split("/")
+            tlayer = tparts[0]
+            if tlayer not in LAYERS:
+                continue
+            where = f"{path.relative_to(root)}: {target}"
+            if tlayer not in allowed:
+                yield f"{where}: {layer} does not depend on {tlayer}"
+            elif tlayer == layer and not in_tests:
+                src, dst = inner, tparts[1:]
+                same = (len(src) > 1 and len(dst) > 1 and src[0] == dst[0]) or (
+                    len(src) == 1 and len(dst) == 1)
+                if not same and rank(layer, dst) >= rank(layer, src):
+                    yield f"{where}: {layer}/{src[0] if len(src) > 1 else ''} does not depend on {layer}/{dst[0]}"
+
+
+def package(parts):
+    """The library package a path names: "git/github" before "git"."""
+    if len(parts) > 2 and "/".join(parts[:2]) in LIBRARY:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def library_problems(root):
+    lib = root / "libmirevale"
+    for path in sorted(lib.rglob("*")):
+        parts = path.relative_to(lib).parts
+        if path.suffix not in (".cpp", ".hpp", ".h") or package(parts) not in LIBRARY:
+            continue
+        src = package(parts)
+        for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
+            dst = package(target.split("/"))
+            if dst in LIBRARY and dst != src and LIBRARY[dst] >= LIBRARY[src]:
+                yield f"{path.relative_to(root)}: {target}: {src} does not depend on {dst}"
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    found = list(problems(root)) + list(library_problems(root))
+    for line in found:
+        print(line)
+    if found:
+        print(f"{len(found)} includes point the wrong way")
+        return 1
+    print("every include points down")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

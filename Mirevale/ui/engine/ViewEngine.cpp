@@ -1,0 +1,51 @@
+#include "ui/engine/ViewEngine.hpp"
+
+#include <QQmlComponent>
+
+// Generated with the module: registers its C++ types when the module is first
+// imported, once the linker keeps it.
+void qml_register_types_Mirevale();
+
+namespace mirevale::ui {
+
+std::unique_ptr<QQmlEngine> ViewEngine::make() {
+    auto engine = std::make_unique<QQmlEngine>();
+    prepare(*engine);
+    return engine;
+}
+
+void ViewEngine::prepare(QQmlEngine& engine) {
+    volatile auto keepTypeRegistration = &qml_register_types_Mirevale;
+    Q_UNUSED(keepTypeRegistration);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Qt Quick's types are registered when the module is first imported, and
+    // the accessibility of every item looks up its "Accessible" properties
+    // once for the whole run: an item asked before then, such as a window's
+    // own content item, would leave every control nameless to screen readers.
+    QQmlComponent quick(&engine);
+    quick.setData("import QtQuick\nQtObject {}", QUrl());
+}
+
+std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& path,
+                                                   const QVariantMap& properties) {
+    QQmlComponent component(&engine, moduleUrl().resolved(QUrl(path + QStringLiteral(".qml"))));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
+    if (component.isError() || !object) {
+        for (const QQmlError& error : component.errors())
+            qCritical("view %s: %s", qPrintable(path), qPrintable(error.toString()));
+        return nullptr;
+    }
+    auto* item = qobject_cast<QQuickItem*>(object.get());
+    if (!item) {
+        qCritical("view %s is not an item", qPrintable(path));
+        return nullptr;
+    }
+    object.release();
+    return std::unique_ptr<QQuickItem>(item);
+}
+
+QUrl ViewEngine::moduleUrl() {
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/"));
+}
+
+} // namespace mirevale::ui

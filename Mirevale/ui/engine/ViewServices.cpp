@@ -1,0 +1,72 @@
+#include "ui/engine/ViewServices.hpp"
+
+#include "ui/shared/HideWindowAction.hpp"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace mirevale::ui {
+namespace {
+
+constexpr char engineProperty[] = "mirevaleViewServices";
+
+} // namespace
+
+ViewServices::ViewServices(NotificationBridge& notifications, QObject* parent)
+    : QObject(parent)
+    , notifications_(notifications) {}
+
+void ViewServices::setPreferences(PreferencesServices* preferences) {
+    preferences_ = preferences;
+    if (preferences_)
+        QJSEngine::setObjectOwnership(preferences_, QJSEngine::CppOwnership);
+}
+
+void ViewServices::setSearchViewModelFactory(const SearchViewModelFactory* factory) {
+    searchViewModels_ = factory;
+}
+
+void ViewServices::setOpenPreferencesAction(const OpenPreferencesAction* action) {
+    openPreferences_ = action;
+}
+
+SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, HideWindowAction* hideWindow,
+                                                       QObject* owner) const {
+    if (!searchViewModels_ || !owner) {
+        qCritical("no search view model without a factory and an owner");
+        return nullptr;
+    }
+    SearchViewModelBase* const model = searchViewModels_->make(
+        tab,
+        [hide = QPointer<HideWindowAction>(hideWindow)] {
+            if (hide)
+                (*hide)();
+        },
+        owner);
+    // A parent alone does not keep the engine from claiming an object that an
+    // invokable returns.
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    return model;
+}
+
+void ViewServices::openPreferences() const {
+    if (openPreferences_)
+        (*openPreferences_)();
+}
+
+void ViewServices::attach(QQmlEngine& engine) {
+    // The composition root owns this object, not the engine.
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    QJSEngine::setObjectOwnership(&notifications_, QJSEngine::CppOwnership);
+    engine.setProperty(engineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+ViewServices* ViewServices::create(QQmlEngine* engine, QJSEngine*) {
+    auto* services =
+        qobject_cast<ViewServices*>(engine->property(engineProperty).value<QObject*>());
+    if (!services)
+        qCritical("the view engine has no services attached");
+    return services;
+}
+
+} // namespace mirevale::ui

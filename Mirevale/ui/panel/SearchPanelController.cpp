@@ -1,0 +1,77 @@
+#include "ui/panel/SearchPanelController.hpp"
+
+#include "core/events/NotificationName.hpp"
+
+namespace mirevale::ui {
+
+SearchPanelController::SearchPanelController(std::unique_ptr<PanelWindow> window,
+                                             std::unique_ptr<ScreenLocator> screens,
+                                             std::shared_ptr<NotificationCenter> notificationCenter,
+                                             Logger logger)
+    : notificationCenter_(std::move(notificationCenter))
+    , window_(std::move(window))
+    , screens_(std::move(screens))
+    , logger_(std::move(logger)) {
+    window_->setDelegate(this);
+}
+
+SearchPanelController::~SearchPanelController() {
+    window_->setDelegate(nullptr);
+}
+
+void SearchPanelController::loadMainView() {
+    logger_.info("load main view");
+    window_->installContent();
+}
+
+void SearchPanelController::hidePanel() {
+    if (!isShowing_)
+        return;
+    window_->orderOut();
+    window_->clearFirstResponder();
+    logger_.debug("hide panel");
+    notificationCenter_->post(NotificationName::searchPanelDidDisappear);
+    isShowing_ = false;
+}
+
+void SearchPanelController::showPanel() {
+    if (isShowing_)
+        return;
+    logger_.debug("show panel");
+    centerOnScreen();
+    isShowing_ = true;
+    notificationCenter_->post(NotificationName::searchPanelDidAppear);
+}
+
+void SearchPanelController::togglePanel() {
+    // A window manager may show the panel without giving it the focus; the
+    // shortcut must still take it away, so visibility counts as well.
+    if (isShowing_ || window_->isVisible()) {
+        window_->orderOut();
+        window_->clearFirstResponder();
+        return;
+    }
+    orderFront();
+}
+
+void SearchPanelController::presentPanel() {
+    if (isShowing_)
+        return;
+    // Also raises a visible panel that did not get the focus, and asks again.
+    orderFront();
+}
+
+void SearchPanelController::centerOnScreen() {
+    const std::optional<QRect> screen = screens_->screenUnderMouse();
+    if (!screen)
+        return;
+    const QSize size = window_->size();
+    window_->setPosition(QPoint(screen->x() + (screen->width() - size.width()) / 2,
+                                screen->y() + (screen->height() - size.height()) / 2));
+}
+
+void SearchPanelController::orderFront() {
+    window_->makeKeyAndOrderFront();
+}
+
+} // namespace mirevale::ui

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import QtQuick.Layouts
+import Mirevale
+
+// One account of the list: the provider's icon, the address's host and, under
+// it, the user name. One accessible element for the whole row.
+ItemDelegate {
+    id: row
+
+    required property string accountId
+    required property string provider
+    required property string host
+    required property string username
+    property bool selected: false
+
+    highlighted: selected
+    focusPolicy: Qt.NoFocus
+    padding: 6
+    leftPadding: 8
+    Accessible.role: Accessible.ListItem
+    Accessible.name: host + ", " + username
+    Accessible.selectable: true
+    Accessible.selected: selected
+
+    contentItem: RowLayout {
+        spacing: 8
+
+        Image {
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            sourceSize.width: 48
+            sourceSize.height: 48
+            source: {
+                switch (row.provider) {
+                case "github":
+                    return "../assets/GithubIcon.svg"
+                case "gitlab":
+                    return "../assets/GitlabIcon.svg"
+                case "bitbucket":
+                    return "../assets/BitbucketIcon.svg"
+                }
+                return ""
+            }
+            Accessible.ignored: true
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Label {
+                Layout.fillWidth: true
+                text: row.host
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: row.highlighted ? row.palette.highlightedText : row.palette.windowText
+                Accessible.ignored: true
+            }
+            CaptionText {
+                Layout.fillWidth: true
+                text: row.username
+                color: row.highlighted ? row.palette.highlightedText
+                                       : Qt.rgba(row.palette.windowText.r, row.palette.windowText.g,
+                                                 row.palette.windowText.b, 0.55)
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import Mirevale
+
+// One tab of the preferences window: its icon over its title. The window
+// decides which tab is selected (checked).
+ToolButton {
+    display: AbstractButton.TextUnderIcon
+    icon.width: 24
+    icon.height: 24
+    checkable: false
+    focusPolicy: Qt.NoFocus
+    Accessible.role: Accessible.PageTab
+    Accessible.selectable: true
+    Accessible.selected: checked
+}

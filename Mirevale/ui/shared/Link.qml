@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Mirevale
+
+// A text that opens its address in the default browser when clicked.
+Label {
+    id: link
+
+    required property url url
+
+    textFormat: Text.PlainText
+    color: palette.link
+    font.underline: pointer.containsMouse
+
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Accessible.onPressAction: Qt.openUrlExternally(link.url)
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: Qt.openUrlExternally(link.url)
+    }
+}

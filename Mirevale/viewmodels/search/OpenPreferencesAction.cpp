@@ -1,0 +1,23 @@
+#include "viewmodels/search/OpenPreferencesAction.hpp"
+
+#include "core/events/NotificationName.hpp"
+#include "core/events/SettingsView.hpp"
+
+namespace mirevale {
+
+OpenPreferencesAction::OpenPreferencesAction(std::shared_ptr<TaskQueue> mainQueue,
+                                             std::shared_ptr<NotificationCenter> notificationCenter,
+                                             OpenSettings openSettings)
+    : mainQueue_(std::move(mainQueue))
+    , notificationCenter_(std::move(notificationCenter))
+    , openSettings_(std::move(openSettings)) {}
+
+void OpenPreferencesAction::operator()() const {
+    mainQueue_->async([center = notificationCenter_, openSettings = openSettings_] {
+        if (openSettings)
+            openSettings();
+        center->post(NotificationName::settingsSwitchTab, SettingsView::Tab::accounts);
+    });
+}
+
+} // namespace mirevale

@@ -1,0 +1,196 @@
+#include "viewmodels/search/SearchViewModelBase.hpp"
+
+#include "core/provider/MirevaleAPIError.hpp"
+#include "core/results/DataLoaderError.hpp"
+
+namespace mirevale {
+
+SearchViewModelBase::SearchViewModelBase(HideWindow hideWindow, Services services, QObject* parent)
+    : QObject(parent)
+    , hideWindow_(std::move(hideWindow))
+    , services_(std::move(services))
+    , listModel_(new SearchResultListModel(*this)) {}
+
+SearchViewModelBase::Presentation
+SearchViewModelBase::presentationFor(State state, bool hasFilteredItems, FailureKind failure) {
+    switch (state) {
+    case Initial:
+        return {ClearContent, false, false};
+    case Loading:
+        // A reload keeps the results on screen and says so in the bar; with
+        // nothing on screen the content area says it.
+        return hasFilteredItems ? Presentation{ListContent, true, false}
+                                : Presentation{ProgressContent, false, false};
+    case Success:
+        return {ListContent, false, false};
+    case Failed:
+        if (failure == FailureKind::noAccounts)
+            return {NoAccountsContent, false, false};
+        return {ListContent, false, failure == FailureKind::other};
+    }
+    return {ClearContent, false, false};
+}
+
+SearchViewModelBase::ScrollMove SearchViewModelBase::scrollMoveFor(bool hasSelection,
+                                                                   int selectedIndex) {
+    if (!hasSelection || selectedIndex == 0)
+        return ScrollToTop;
+    // An id that names no row has nothing to scroll to.
+    return selectedIndex > 0 ? ScrollToSelectedRow : KeepScrollPosition;
+}
+
+SearchViewModelBase::Presentation SearchViewModelBase::presentation() const {
+    FailureKind failure = FailureKind::none;
+    if (state_ == Failed)
+        failure = failedForNoAccounts() ? FailureKind::noAccounts : FailureKind::other;
+    return presentationFor(state_, filteredCount() > 0, failure);
+}
+
+void SearchViewModelBase::updatePresentation() {
+    const Presentation now = presentation();
+    if (now == shownPresentation_)
+        return;
+    shownPresentation_ = now;
+    emit presentationChanged();
+}
+
+SearchViewModelBase::ScrollMove SearchViewModelBase::scrollMove() const {
+    return scrollMoveFor(selectedItemID_.has_value(), selectedIndex());
+}
+
+void SearchViewModelBase::unhoverItem(const QString& id) {
+    if (hoveredItemID_ == id)
+        setHoveredItemID(std::nullopt);
+}
+
+void SearchViewModelBase::refresh() {
+    if (content() == ListContent)
+        load(true);
+}
+
+bool SearchViewModelBase::failedForNoAccounts() const {
+    return state_ == Failed && error_ && error_->is<DataLoaderError>();
+}
+
+QStringList SearchViewModelBase::errorMessages() const {
+    if (state_ != Failed || !error_ || error_->is<DataLoaderError>())
+        return {};
+    const auto* apiError = error_->as<MirevaleAPIError>();
+    if (!apiError)
+        return {tr("An internal error occurred. Try restarting application, or contact the "
+                   "support.")};
+    if (const auto* multiple = apiError->as<MirevaleAPIError::MultipleErrors>()) {
+        QStringList messages;
+        for (const MirevaleAPIError& member : multiple->errors)
+            messages.append(member.message());
+        return messages;
+    }
+    return {apiError->message()};
+}
+
+void SearchViewModelBase::setQuery(const QString& query) {
+    if (query == query_)
+        return;
+    query_ = query;
+    emit queryChanged();
+    applyQuery();
+}
+
+void SearchViewModelBase::applyQuery() {
+    filter(query_);
+    selectItem(0);
+    setHoveredItemID(std::nullopt);
+}
+
+void SearchViewModelBase::setSelectedItemID(const std::optional<QString>& id) {
+    if (id == selectedItemID_)
+        return;
+    const std::optional<QString> previous = std::exchange(selectedItemID_, id);
+    selectionRowChanged(previous, SearchResultListModel::SelectedRole);
+    selectionRowChanged(selectedItemID_, SearchResultListModel::SelectedRole);
+    emit selectedItemIDChanged();
+    emit selectionChanged();
+}
+
+void SearchViewModelBase::setHoveredItemID(const std::optional<QString>& id) {
+    if (id == hoveredItemID_)
+        return;
+    const std::optional<QString> previous = std::exchange(hoveredItemID_, id);
+    selectionRowChanged(previous, SearchResultListModel::HoveredRole);
+    selectionRowChanged(hoveredItemID_, SearchResultListModel::HoveredRole);
+    emit hoveredItemIDChanged();
+}
+
+void SearchViewModelBase::setSelectedItemIDText(const QString& id) {
+    setSelectedItemID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+}
+
+int SearchViewModelBase::selectedIndex() const {
+    return selectedItemID_ ? positionOfID(*selectedItemID_) : -1;
+}
+
+bool SearchViewModelBase::isFirstItemSelected() const {
+    return selectedItemID_ && filteredCount() > 0 && positionOfID(*selectedItemID_) == 0;
+}
+
+void SearchViewModelBase::selectionRowChanged(const std::optional<QString>& id, int role) {
+    if (!id)
+        return;
+    const int position = positionOfID(*id);
+    if (position < 0)
+        return;
+    const QModelIndex index = listModel_->index(position);
+    emit listModel_->dataChanged(index, index, {role});
+}
+
+void SearchViewModelBase::setLoading() {
+    state_ = Loading;
+    error_.reset();
+    emit stateChanged();
+    updatePresentation();
+}
+
+void SearchViewModelBase::setSucceeded() {
+    state_ = Success;
+    error_.reset();
+    emit stateChanged();
+    updatePresentation();
+}
+
+void SearchViewModelBase::setFailed(AnyError error) {
+    state_ = Failed;
+    error_ = std::move(error);
+    emit stateChanged();
+    updatePresentation();
+}
+
+void SearchViewModelBase::beginResetRows() {
+    listModel_->beginResetModel();
+}
+
+void SearchViewModelBase::endResetRows() {
+    listModel_->endResetModel();
+}
+
+bool SearchViewModelBase::beginMoveRow(int from, int to) {
+    // Qt counts the destination before the move: moving down lands before to + 1.
+    return listModel_->beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+}
+
+void SearchViewModelBase::endMoveRow() {
+    listModel_->endMoveRows();
+}
+
+void SearchViewModelBase::rowsChanged(int first, int last) {
+    if (first > last)
+        return;
+    emit listModel_->dataChanged(listModel_->index(first), listModel_->index(last));
+}
+
+void SearchViewModelBase::filterApplied() {
+    emit filteredItemsChanged();
+    emit selectionChanged();
+    updatePresentation();
+}
+
+} // namespace mirevale
