@@ -7,12 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-launcher=()
 if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
-cmake -S . -B build-bench-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIREVALE_BUILD_TESTS=OFF -DMIREVALE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build-bench-app --target mirevale mirevale_shortcut_probe
+cmake --preset bench-app >/dev/null
+cmake --build --preset bench-app
 exec sh Mirevale/app/bench/app-bench.sh build-bench-app/Mirevale/app/mirevale \
     build-bench-app/Mirevale/app/bench/mirevale_shortcut_probe

@@ -8,14 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-launcher=()
 if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
-cmake -S . -B build-bench-search -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIREVALE_BUILD_TESTS=ON -DMIREVALE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-cmake --build build-bench-search --target mirevale_search_view_bench
-bench=build-bench-search/Mirevale/ui/bench/mirevale_search_view_bench
+cmake --preset default >/dev/null
+cmake --build --preset default --target mirevale_search_view_bench
+bench=build/Mirevale/ui/bench/mirevale_search_view_bench
 if [ "${QT_QPA_PLATFORM:-xcb}" = offscreen ]; then
     exec "$bench" "$@"
 fi

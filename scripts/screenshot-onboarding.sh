@@ -11,7 +11,7 @@ fi
 out=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target mirevale window_snapshot
+cmake --preset default >/dev/null
+cmake --build --preset default --target mirevale window_snapshot
 SCREENSHOT_DIR="$out" sh Mirevale/app/tests/onboarding-test.sh \
     build/Mirevale/app/mirevale build/Mirevale/app/tests/window_snapshot

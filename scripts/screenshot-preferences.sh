@@ -10,7 +10,7 @@ fi
 out=$(realpath -m "$1")
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target preferences_screenshots
+cmake --preset default >/dev/null
+cmake --build --preset default --target preferences_screenshots
 QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
     sh Mirevale/testing/with-xvfb.sh build/Mirevale/app/tests/preferences_screenshots "$out"

@@ -26,8 +26,8 @@ else
 fi
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-[ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target search_panel_screenshot
+cmake --preset default >/dev/null
+cmake --build --preset default --target search_panel_screenshot
 set -- "${shots[@]}"
 while [ $# -gt 0 ]; do
     QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
