@@ -92,6 +92,10 @@ public:
         const auto calls = api_->accountCalls();
         return calls.isEmpty() ? QString() : calls.last().urlText();
     }
+    Q_INVOKABLE QString lastCheckedSignInName() const {
+        const auto calls = api_->accountCalls();
+        return calls.isEmpty() ? QString() : calls.last().signInName;
+    }
     // Whether the last check sent this token; the token itself never leaves.
     Q_INVOKABLE bool lastCheckSentToken(const QString& token) const {
         const auto calls = api_->accountCalls();
@@ -111,6 +115,20 @@ public:
             accounts.append(account.provider.rawValue() + u' ' + account.urlText() + u' ' +
                             account.username);
         return accounts;
+    }
+
+    // The sign-in names of the accounts the keychain item holds, in order.
+    Q_INVOKABLE QStringList storedSignInNames() const {
+        QStringList names;
+        const auto data = keychain_->item(KeychainStorage::accountsStorageKey);
+        if (!data)
+            return names;
+        const auto decoded = Account::listFromJson(*data);
+        if (!decoded)
+            return {QStringLiteral("<unreadable>")};
+        for (const Account& account : decoded.value())
+            names.append(account.signInName);
+        return names;
     }
 
     // An account already in the store, as if added earlier; its id.
