@@ -117,20 +117,6 @@ public:
         return accounts;
     }
 
-    // The sign-in names of the accounts the keychain item holds, in order.
-    Q_INVOKABLE QStringList storedSignInNames() const {
-        QStringList names;
-        const auto data = keychain_->item(KeychainStorage::accountsStorageKey);
-        if (!data)
-            return names;
-        const auto decoded = Account::listFromJson(*data);
-        if (!decoded)
-            return {QStringLiteral("<unreadable>")};
-        for (const Account& account : decoded.value())
-            names.append(account.signInName);
-        return names;
-    }
-
     // An account already in the store, as if added earlier; its id.
     Q_INVOKABLE QString addStoredAccount(const QString& provider, const QString& url,
                                          const QString& username) {

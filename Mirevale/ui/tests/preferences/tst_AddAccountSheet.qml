@@ -150,8 +150,8 @@ Item {
             verify(!signIn.enabled)
         }
 
-        // The e-mail address signs in; the list shows the user name Bitbucket
-        // reported, and the stored account keeps both.
+        // The e-mail address signs in; the list and the stored account show the
+        // user name Bitbucket reported.
         function test_bitbucketSignsInWithTheEmailAndListsTheReportedName() {
             preferences.scriptAccountAnswer("confirm:carl")
             const sheet = openSheet("bitbucket")
@@ -167,7 +167,6 @@ Item {
             verify(preferences.lastCheckSentToken("ATATT-secret"))
             compare(rowsUsernames(), ["carl"])
             compare(preferences.storedAccounts(), ["bitbucket https://api.bitbucket.org/2.0 carl"])
-            compare(preferences.storedSignInNames(), ["carl@example.com"])
             verify(!preferences.logsMention("carl@example.com"))
             verify(!preferences.logsMention("ATATT-secret"))
         }
