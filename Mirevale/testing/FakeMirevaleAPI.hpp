@@ -22,7 +22,9 @@ public:
     static AccountAnswer confirmingAs(QString username) {
         return
             [username = std::move(username)](const Account& sent) -> Expected<Account, AnyError> {
-                return Account(sent.id, sent.provider, sent.url, username, sent.token);
+                Account confirmed = sent;
+                confirmed.username = username;
+                return confirmed;
             };
     }
     static AccountAnswer failingWith(AnyError error) {

@@ -73,12 +73,11 @@ void writeAccount(JsonWriter& writer, const domain::Account& account) {
         .key("provider")
         .string(account.Provider)
         .key("username")
-        .string(account.Username)
-        .key("url")
-        .string(account.URL)
-        .key("token")
-        .string(account.Token)
-        .endObject();
+        .string(account.Username);
+    // Only where it was sent: an account without one is answered as it always was.
+    if (!account.SignInName.empty())
+        writer.key("signInName").string(account.SignInName);
+    writer.key("url").string(account.URL).key("token").string(account.Token).endObject();
 }
 
 void writeRepositories(JsonWriter& writer, const std::vector<domain::Repository>& items) {

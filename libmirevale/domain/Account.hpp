@@ -17,6 +17,10 @@ struct Account {
     std::string Username;
     std::string URL;
     std::string Token;
+    // The name the credentials sign in with, when it is not the user name: a
+    // Bitbucket API token goes with the account's e-mail address. Empty for
+    // accounts that sign in with "username".
+    std::string SignInName;
 
     bool operator==(const Account&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
+#include "domain/Base64.hpp"
 #include "git/HttpClient.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "mirevale/libmirevale.h"
@@ -43,6 +44,20 @@ Json account(const std::string& url, const std::string& username = "alice",
             {"token", token}};
 }
 
+// An account that signs in with its e-mail address and an API token.
+constexpr const char* email = "alice.a@example.com";
+constexpr const char* apiToken = "ATATT3xFfGF0-api-token";
+
+Json emailAccount(const std::string& url, const std::string& username = "") {
+    Json object = account(url, username, apiToken);
+    object["signInName"] = email;
+    return object;
+}
+
+std::string basic(const std::string& name, const std::string& secret) {
+    return "Basic " + domain::base64Encode(name + ":" + secret);
+}
+
 Json list(const Json& accountObject) {
     return {{"accounts", Json::array({accountObject})}};
 }
@@ -58,6 +73,12 @@ struct Bitbucket {
     Bitbucket() {
         server.handle([this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
+            if (!authorization.empty() &&
+                request.get_header_value("Authorization") != authorization) {
+                response.status = 401;
+                response.set_content(R"({"type":"error"})", "application/json");
+                return;
+            }
             const auto found = answers.find(request.target);
             if (found == answers.end()) {
                 response.status = 404;
@@ -74,6 +95,12 @@ struct Bitbucket {
         answers[target] = Answer{status, std::move(body)};
     }
 
+    // Every request without exactly this "Authorization" value gets 401.
+    void accept(std::string value) {
+        std::lock_guard lock(mutex);
+        authorization = std::move(value);
+    }
+
     std::string url(const std::string& path = "/2.0") const { return server.baseURL() + path; }
 
     std::vector<std::string> targets() const {
@@ -86,6 +113,7 @@ struct Bitbucket {
     LoopbackServer server;
     std::mutex mutex;
     std::map<std::string, Answer> answers;
+    std::string authorization;
 };
 
 std::string repositoryJson(const std::string& uuid, const std::string& name) {
@@ -137,6 +165,94 @@ TEST(BitbucketClient, AnAccountAnswerWithoutUserNameKeepsTheCheckedName) {
         Json answer = call(getAccount, {{"account", account(bitbucket.url(), "alice")}});
         EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
         EXPECT_EQ(answer["data"]["account"]["username"], "alice") << body;
+    }
+}
+
+// Bitbucket Cloud takes an API token with the Atlassian account's e-mail
+// address; the account check then reports the user name, which the
+// pull-request path takes, while every request still signs in with the e-mail.
+TEST(BitbucketClient, SignsInWithTheEmailAndAsksForPullRequestsUnderTheReportedName) {
+    Bitbucket bitbucket;
+    bitbucket.accept(basic(email, apiToken));
+    bitbucket.answer("/2.0/user?fields=username", R"({"username":"alice_a","uuid":"{u-1}"})");
+    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery,
+                     page(repositoryJson("{r}", "alice_a/app")));
+    bitbucket.answer(std::string("/2.0/pullrequests/alice_a?") + mergeRequestsQuery,
+                     page(pullRequestJson(3, "Fix", "{r}", "alice_a/app")));
+
+    const std::string checked = mirevale::testing::callLibrary(
+        getAccount, Json{{"account", emailAccount(bitbucket.url())}}.dump());
+    // The reported name in "username", the sign-in name beside it.
+    EXPECT_EQ(checked, R"({"errors":null,"data":{"account":{"id":"ACC","provider":"bitbucket",)"
+                       R"("username":"alice_a","signInName":"alice.a@example.com","url":")" +
+                           bitbucket.url() + R"(","token":"ATATT3xFfGF0-api-token"}}})");
+    const Json confirmed = Json::parse(checked)["data"]["account"];
+
+    Json repositories = call(getRepositories, list(confirmed));
+    EXPECT_TRUE(repositories["errors"].is_null()) << repositories.dump();
+    EXPECT_EQ(repositories["data"]["repositories"][0]["name"], "alice_a/app");
+    Json mergeRequests = call(getMergeRequests, list(confirmed));
+    EXPECT_TRUE(mergeRequests["errors"].is_null()) << mergeRequests.dump();
+    EXPECT_EQ(mergeRequests["data"]["mergeRequests"][0]["name"], "Fix");
+
+    const auto requests = bitbucket.server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].target, std::string("/2.0/pullrequests/alice_a?") + mergeRequestsQuery);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.headers.find("authorization")->second, basic(email, apiToken));
+        EXPECT_EQ(request.target.find("example.com"), std::string::npos) << request.target;
+    }
+}
+
+// An account of five keys signs in with its user name, and its answer is the
+// one it always was, key for key.
+TEST(BitbucketClient, AnAccountWithoutSignInNameSignsInWithItsUserName) {
+    Bitbucket bitbucket;
+    bitbucket.accept(basic("alice", password));
+    bitbucket.answer("/2.0/user?fields=username", R"({"username":"alice"})");
+    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery, page(""));
+    Json emptySignInName = account(bitbucket.url());
+    emptySignInName["signInName"] = "";
+    for (const Json& object : {account(bitbucket.url()), emptySignInName}) {
+        EXPECT_EQ(mirevale::testing::callLibrary(getAccount, Json{{"account", object}}.dump()),
+                  R"({"errors":null,"data":{"account":{"id":"ACC","provider":"bitbucket",)"
+                  R"("username":"alice","url":")" +
+                      bitbucket.url() + R"(","token":"app-s3cret"}}})");
+        EXPECT_TRUE(call(getMergeRequests, list(object))["errors"].is_null());
+    }
+    EXPECT_EQ(bitbucket.server.requests().size(), 4u);
+}
+
+// Signed in with the e-mail address, an answer without a user name leaves
+// nothing to ask for pull requests with: the check fails rather than add an
+// account whose every load would.
+TEST(BitbucketClient, AnEmailAccountWhoseCheckNamesNoUserIsRefused) {
+    Bitbucket bitbucket;
+    for (const char* body : {R"({"display_name":"Alice A."})", R"({"username":""})"}) {
+        bitbucket.answer("/2.0/user?fields=username", body);
+        Json answer = call(getAccount, {{"account", emailAccount(bitbucket.url())}});
+        expectOneError(answer, 102,
+                       "fetch \"bitbucket\" account: unexpected response: account answer "
+                       "names no user");
+        EXPECT_EQ(answer["errors"][0]["message"].get<std::string>().find(email), std::string::npos);
+    }
+}
+
+TEST(BitbucketClient, AnEchoedEmailAndTokenStayOutOfTheError) {
+    Bitbucket bitbucket;
+    const std::string echo = std::string("rejected ") + email + ":" + apiToken + " (" +
+                             basic(email, apiToken) + ") for " + email;
+    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery, echo, 500);
+    bitbucket.answer("/2.0/user?fields=username", echo, 403);
+    for (Json answer : {call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a"))),
+                        call(getAccount, {{"account", emailAccount(bitbucket.url())}})}) {
+        ASSERT_EQ(answer["errors"].size(), 1u) << answer.dump();
+        EXPECT_EQ(answer["errors"][0]["code"], 102);
+        const std::string message = answer["errors"][0]["message"];
+        EXPECT_NE(message.find("rejected ***:*** (Basic ***) for ***"), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find(email), std::string::npos) << message;
+        EXPECT_EQ(message.find(apiToken), std::string::npos) << message;
     }
 }
 
@@ -234,10 +350,15 @@ TEST(BitbucketClient, RefusesControlCharactersInTheCredentialsBeforeSending) {
     Bitbucket bitbucket;
     const Json badToken = account(bitbucket.url(), "alice", std::string(password) + "\r\nX: y");
     Json answer = call(getRepositories, list(badToken));
-    expectOneError(answer, 0, "fetch repositories: app password contains a control character");
+    expectOneError(answer, 0, "fetch repositories: token contains a control character");
     const Json badName = account(bitbucket.url(), "alice\nX: y");
     expectOneError(call(getAccount, {{"account", badName}}), 0,
-                   "fetch \"bitbucket\" account: user name contains a control character");
+                   "fetch \"bitbucket\" account: sign-in name contains a control character");
+    Json badEmail = emailAccount(bitbucket.url(), "alice");
+    badEmail["signInName"] = std::string(email) + "\r\nX: y";
+    answer = call(getMergeRequests, list(badEmail));
+    expectOneError(answer, 0, "fetch merge requests: sign-in name contains a control character");
+    EXPECT_EQ(answer.dump().find(email), std::string::npos);
     EXPECT_TRUE(bitbucket.server.requests().empty());
 }
 

@@ -61,6 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"escapesDecoded",
                  R"({"accounts":[{"id":"a\u0041\n\/"}]})",
                  {Account{"aA\n/", "", "", "", ""}}},
+        // The sign-in name beside the five keys; an account without it signs in
+        // with its user name, as every account did before.
+        ListCase{
+            "signInNameBesideTheFiveKeys",
+            R"({"accounts":[{"id":"B1","provider":"bitbucket","username":"carl","url":"https://api.bitbucket.org/2.0","token":"ATATT","signInName":"carl@example.com"}]})",
+            {Account{"B1", "bitbucket", "carl", "https://api.bitbucket.org/2.0", "ATATT",
+                     "carl@example.com"}}},
+        ListCase{
+            "signInNameInAnyCase",
+            R"({"accounts":[{"SIGNINNAME":"a@b.c"},{"signinname":"d@e.f","signInName":"g@h.i"}]})",
+            {Account{"", "", "", "", "", "a@b.c"}, Account{"", "", "", "", "", "g@h.i"}}},
+        ListCase{"signInNameNullIsEmpty",
+                 R"({"accounts":[{"id":"B1","signInName":null}]})",
+                 {Account{"B1", "", "", "", ""}}},
         ListCase{"invalidUtf8BecomesReplacement",
                  "{\"accounts\":[{\"id\":\"a\xff\"}]}",
                  {Account{"a\xEF\xBF\xBD", "", "", "", ""}}}),
@@ -106,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(json: cannot read array into field "request" of type object)"},
         BadCase{"wrongTypeAfterGoodOnes", R"({"accounts":[{"id":"a"},{"token":["s3cret"]}]})",
                 R"(json: cannot read array into field "token" of type string)"},
+        BadCase{"numberForSignInName", R"({"accounts":[{"signInName":7,"token":"s3cret"}]})",
+                R"(json: cannot read number into field "signInName" of type string)"},
         BadCase{"absurdNesting", std::string(100000, '['), "json: nesting deeper than 256 levels"}),
     [](const auto& info) { return info.param.name; });
 
@@ -114,6 +130,20 @@ TEST(Reader, ReadsTheSingleAccountRequest) {
         R"({"Account":{"id":"A1","provider":"github","username":"me","url":"https://api.github.com","token":"t0ken"}})");
     ASSERT_TRUE(account);
     EXPECT_EQ(*account, full);
+}
+
+TEST(Reader, ReadsTheSingleAccountRequestWithAndWithoutTheSignInName) {
+    auto fiveKeys = readAccountRequest(
+        R"({"account":{"id":"B1","provider":"bitbucket","username":"carl","url":"https://api.bitbucket.org/2.0","token":"app-pw"}})");
+    ASSERT_TRUE(fiveKeys);
+    EXPECT_EQ(*fiveKeys,
+              (Account{"B1", "bitbucket", "carl", "https://api.bitbucket.org/2.0", "app-pw"}));
+    EXPECT_TRUE(fiveKeys->SignInName.empty());
+    auto sixKeys = readAccountRequest(
+        R"({"account":{"id":"B1","provider":"bitbucket","username":"","url":"https://api.bitbucket.org/2.0","token":"ATATT","signInName":"carl@example.com"}})");
+    ASSERT_TRUE(sixKeys);
+    EXPECT_EQ(*sixKeys, (Account{"B1", "bitbucket", "", "https://api.bitbucket.org/2.0", "ATATT",
+                                 "carl@example.com"}));
 }
 
 TEST(Reader, MergesTheMembersOfARepeatedAccountKey) {

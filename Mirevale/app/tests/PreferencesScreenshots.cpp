@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
                 QUrl(QStringLiteral("https://gitlab.example.com/api/v4")), QStringLiteral("tanuki"),
                 QStringLiteral("t")),
         Account(Account::Provider::bitbucket, QUrl(QStringLiteral("https://api.bitbucket.org/2.0")),
-                QStringLiteral("bucketeer"), QStringLiteral("t")),
+                QStringLiteral("bucketeer"), QStringLiteral("t"),
+                QStringLiteral("bucketeer@example.com")),
     };
     for (const Account& account : accounts)
         (void)store->add(account);
@@ -109,10 +110,10 @@ int main(int argc, char* argv[]) {
 
     // The tallest form with a failure text.
     host.retype(host.byAccessibleName(QStringLiteral("URL")), QStringLiteral("api.bitbucket.org"));
-    host.click(host.byAccessibleName(QStringLiteral("Username")));
-    host.type(QStringLiteral("bucketeer"));
-    host.click(host.byAccessibleName(QStringLiteral("Password")));
-    host.type(QStringLiteral("app-password"));
+    host.click(host.byAccessibleName(QStringLiteral("Email")));
+    host.type(QStringLiteral("bucketeer@example.com"));
+    host.click(host.byAccessibleName(QStringLiteral("API token")));
+    host.type(QStringLiteral("api-token"));
     host.click(host.byText(QStringLiteral("Sign in")));
     ok = save(host, folder, QStringLiteral("sheet-bitbucket-failure")) && ok;
     cancelSheet();

@@ -28,7 +28,10 @@ PANEL_SIZE = (680, 450)
 # The credentials the servers accept; the wrong one is refused.
 GITHUB_TOKEN = "ghp-first-day"
 GITLAB_TOKEN = "glpat-first-day"
-BITBUCKET_PASSWORD = "app-password-first-day"
+# Bitbucket Cloud signs in with the Atlassian account's e-mail address and an
+# API token; the account then shows the user name Bitbucket reports ("carl").
+BITBUCKET_EMAIL = "carl.first-day@example.com"
+BITBUCKET_TOKEN = "ATATT-first-day"
 WRONG_TOKEN = "ghp-mistyped"
 
 ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
@@ -38,6 +41,11 @@ ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa /
 # alike, at the start of words, with "/", "-" and "." as separators.
 QUERY = "café"
 QUERY_REPOSITORIES = ["ana/café-finder", "Kitchen / Café.Menu", "carl/cafe-api"]
+# Every account's open pull/merge requests, Bitbucket's among them.
+ALL_MERGE_REQUESTS = [("Created", "Add café opening hours"), ("Created", "Fix typo in README"),
+                      ("Created", "Caramelise the crème brûlée"),
+                      ("Participating", "CAFÉ menu/prices-update"),
+                      ("Created", "Crème option for the API")]
 # (section, title): the user's own first, then the one they review.
 QUERY_MERGE_REQUESTS = [("Created", "Add café opening hours"),
                         ("Participating", "CAFÉ menu/prices-update")]
@@ -75,7 +83,7 @@ def pinned_ids():
 class FirstDayTest(unittest.TestCase):
     def setUp(self):
         self.cleanups = []
-        self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD)
+        self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_EMAIL, BITBUCKET_TOKEN)
         self.cleanups.append(self.providers.close)
         self.bus = accessibility.AccessibilityBus()
         self.cleanups.append(self.bus.close)
@@ -98,7 +106,8 @@ class FirstDayTest(unittest.TestCase):
         self.tray.click("Quit")
         status = app.wait_for_exit()
         log = "\n".join(app.lines())
-        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD, WRONG_TOKEN)
+        # The e-mail address is no secret, but personal: it stays out too.
+        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_TOKEN, BITBUCKET_EMAIL, WRONG_TOKEN)
         self.assertFalse([secret for secret in secrets if secret in log],
                          "a credential reached the log")
         self.assertEqual(status, 0, log)
@@ -199,7 +208,7 @@ class FirstDayTest(unittest.TestCase):
         self.add_account(window, "GitLab", [("URL", self.providers.gitlab.base_url)],
                          GITLAB_TOKEN)
         self.add_account(window, "Bitbucket", [("URL", self.providers.bitbucket.base_url),
-                                               ("Username", "carl")], BITBUCKET_PASSWORD)
+                                               ("Email", BITBUCKET_EMAIL)], BITBUCKET_TOKEN)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
         # One keyring item holds every account.
@@ -358,10 +367,19 @@ class FirstDayTest(unittest.TestCase):
         window = self.open_accounts_tab(tree)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
+        asked = self.providers.counts("mergeRequests")
         panel = self.show_panel(tree)
+        step("the stored accounts list what they listed before, Bitbucket's too")
+        self.wait_for_results(panel, [("", name) for name in ALL_REPOSITORIES], ordered=False)
         key("Tab")
         wait_for("the pin", lambda: self.results(panel)[:1]
                  and self.results(panel)[0][:2] == pinned_row)
+        self.wait_for_results(panel, [pinned_row] + [row for row in ALL_MERGE_REQUESTS
+                                                     if row[1] != pinned_row[1]], ordered=False)
+        # Every provider was asked again, with the stored credentials.
+        self.assertTrue(all(now > before for now, before in
+                            zip(self.providers.counts("mergeRequests"), asked)))
+        self.assertEqual(self.providers.counts("unauthorized"), (1, 0, 0))
         key("Escape")
         self.quit(app)
 

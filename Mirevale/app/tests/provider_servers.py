@@ -200,14 +200,18 @@ class GitLabServer(GraphQLServer):
 
 
 class BitbucketServer(ProviderServer):
-    """GET under <base> with basic credentials; pages chained by "next"."""
+    """GET under <base> with basic credentials; pages chained by "next".
+
+    As Bitbucket Cloud does with an API token, it takes the Atlassian account's
+    e-mail address as the user part of the credentials, and its account check
+    reports the Bitbucket user name, which the pull-request path then takes;
+    the user name does not sign in."""
 
     USERNAME = "carl"
 
-    def __init__(self, password):
+    def __init__(self, email, token):
         super().__init__("/2.0")
-        self.credentials = "Basic " + base64.b64encode(
-            f"{self.USERNAME}:{password}".encode()).decode()
+        self.credentials = "Basic " + base64.b64encode(f"{email}:{token}".encode()).decode()
         origin = "https://bitbucket.test"
         self.repositories = [
             {"uuid": "{r-1}", "full_name": "carl/cafe-api",
@@ -257,10 +261,10 @@ class BitbucketServer(ProviderServer):
 class Providers:
     """The three servers, each with one valid credential."""
 
-    def __init__(self, github_token, gitlab_token, bitbucket_password):
+    def __init__(self, github_token, gitlab_token, bitbucket_email, bitbucket_token):
         self.github = GitHubServer(github_token)
         self.gitlab = GitLabServer(gitlab_token)
-        self.bitbucket = BitbucketServer(bitbucket_password)
+        self.bitbucket = BitbucketServer(bitbucket_email, bitbucket_token)
         self.all = (self.github, self.gitlab, self.bitbucket)
 
     def address_of(self, name):

@@ -66,6 +66,16 @@ std::optional<QJsonValue> JsonObjectReader::optionalValue(const QString& key) co
     return value;
 }
 
+Expected<std::optional<QString>, DecodingError>
+JsonObjectReader::optionalString(const QString& key) const {
+    const QJsonValue value = object_.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::optional<QString>();
+    if (!value.isString())
+        return DecodingError(pathOf(key), QStringLiteral("expected a text"));
+    return std::optional<QString>(value.toString());
+}
+
 Expected<std::optional<QJsonArray>, DecodingError>
 JsonObjectReader::optionalArray(const QString& key) const {
     const QJsonValue value = object_.value(key);

@@ -26,6 +26,7 @@ public:
     Expected<qint64, DecodingError> integer(const QString& key) const;
     // The value under the key; nothing when it is missing or null.
     std::optional<QJsonValue> optionalValue(const QString& key) const;
+    Expected<std::optional<QString>, DecodingError> optionalString(const QString& key) const;
     Expected<std::optional<QJsonArray>, DecodingError> optionalArray(const QString& key) const;
     Expected<std::optional<JsonObjectReader>, DecodingError>
     optionalObject(const QString& key) const;

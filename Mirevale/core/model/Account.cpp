@@ -52,16 +52,18 @@ QString Account::Provider::displayName() const {
     return {};
 }
 
-Account::Account(Provider provider, QUrl url, QString username, QString token)
-    : Account(QUuid::createUuid(), provider, std::move(url), std::move(username),
-              std::move(token)) {}
+Account::Account(Provider provider, QUrl url, QString username, QString token, QString signInName)
+    : Account(QUuid::createUuid(), provider, std::move(url), std::move(username), std::move(token),
+              std::move(signInName)) {}
 
-Account::Account(QUuid id, Provider provider, QUrl url, QString username, QString token)
+Account::Account(QUuid id, Provider provider, QUrl url, QString username, QString token,
+                 QString signInName)
     : id(id)
     , provider(provider)
     , url(std::move(url))
     , username(std::move(username))
-    , token(std::move(token)) {}
+    , token(std::move(token))
+    , signInName(std::move(signInName)) {}
 
 QString Account::idText() const {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -71,6 +73,7 @@ QString Account::urlText() const {
     return url.toString(QUrl::FullyEncoded);
 }
 
+// The sign-in name stays out: descriptions reach logs as public values.
 QString Account::description() const {
     return QStringLiteral("Account(id: %1, provider: %2, url: %3, username: %4)")
         .arg(idText(), provider.displayName(),
@@ -79,7 +82,7 @@ QString Account::description() const {
 
 bool Account::operator==(const Account& other) const {
     return id == other.id && provider == other.provider && urlText() == other.urlText() &&
-           username == other.username && token == other.token;
+           username == other.username && token == other.token && signInName == other.signInName;
 }
 
 void Account::writeJson(CompactJsonWriter& writer) const {
@@ -93,8 +96,11 @@ void Account::writeJson(CompactJsonWriter& writer) const {
         .key(QStringLiteral("token"))
         .string(token)
         .key(QStringLiteral("username"))
-        .string(username)
-        .endObject();
+        .string(username);
+    // Only when there is one: every other account is written as it always was.
+    if (!signInName.isEmpty())
+        writer.key(QStringLiteral("signInName")).string(signInName);
+    writer.endObject();
 }
 
 QByteArray Account::toJson() const {
@@ -159,7 +165,11 @@ Expected<Account, DecodingError> Account::fromJson(const QJsonValue& value, cons
     auto username = reader->string(QStringLiteral("username"));
     if (!username)
         return std::move(username).error();
-    return Account(*id, *provider, url, std::move(username).value(), std::move(token).value());
+    auto signInName = reader->optionalString(QStringLiteral("signInName"));
+    if (!signInName)
+        return std::move(signInName).error();
+    return Account(*id, *provider, url, std::move(username).value(), std::move(token).value(),
+                   std::move(signInName).value().value_or(QString()));
 }
 
 Expected<Account, DecodingError> Account::fromJson(const QByteArray& json) {

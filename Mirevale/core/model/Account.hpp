@@ -15,9 +15,10 @@
 
 namespace mirevale {
 
-// One configured provider account. The token (or Bitbucket app password) is a
-// credential: it goes only into library requests and the keychain item, never
-// into a log, an error text or a description.
+// One configured provider account. The token is a credential: it goes only
+// into library requests and the keychain item, never into a log, an error text
+// or a description. The sign-in name, an e-mail address, is personal and kept
+// out of logs and descriptions alike.
 class Account {
 public:
     // The provider kind, with its exact raw value and its display name.
@@ -41,14 +42,22 @@ public:
     };
 
     // An account with a new random id.
-    Account(Provider provider, QUrl url, QString username = {}, QString token = {});
-    Account(QUuid id, Provider provider, QUrl url, QString username, QString token);
+    Account(Provider provider, QUrl url, QString username = {}, QString token = {},
+            QString signInName = {});
+    Account(QUuid id, Provider provider, QUrl url, QString username, QString token,
+            QString signInName = {});
 
     QUuid id;
     Provider provider;
     QUrl url;
+    // The user name at the provider, as its account check reported it: shown,
+    // and for Bitbucket part of the pull-request path.
     QString username;
     QString token;
+    // The name the token signs in with where that is not the user name: the
+    // Atlassian account's e-mail address for a Bitbucket API token. Empty: the
+    // account signs in with `username`, as every account stored before did.
+    QString signInName;
 
     // The id as canonical upper-case text, as written in JSON and in logs.
     QString idText() const;
@@ -61,13 +70,15 @@ public:
 
     bool operator==(const Account& other) const;
 
-    // The JSON form: keys id, provider, url, token, username, in this order.
+    // The JSON form: keys id, provider, url, token, username, in this order,
+    // then signInName when there is one.
     void writeJson(CompactJsonWriter& writer) const;
     QByteArray toJson() const;
     static QByteArray listToJson(const QList<Account>& accounts);
 
-    // Strict reading: every key required; the id a UUID text, the provider one
-    // of the raw values exactly, the address parseable.
+    // Strict reading: every key required but signInName (missing or null reads
+    // as empty); the id a UUID text, the provider one of the raw values
+    // exactly, the address parseable.
     static Expected<Account, DecodingError> fromJson(const QJsonValue& value,
                                                      const QString& path = {});
     static Expected<Account, DecodingError> fromJson(const QByteArray& json);

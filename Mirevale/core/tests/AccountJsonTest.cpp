@@ -48,6 +48,43 @@ private slots:
         QCOMPARE(Account::listToJson({}), QByteArray("[]"));
     }
 
+    // The sign-in name goes last and only where there is one, so every other
+    // account is written as before.
+    void writesTheSignInNameLastWhenThereIsOne() {
+        const Account account(accountID, Account::Provider::bitbucket,
+                              QUrl("https://api.bitbucket.org/2.0"), "carl", "ATATT-token",
+                              "carl@example.com");
+        QCOMPARE(
+            account.toJson(),
+            QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","provider":"bitbucket",)"
+                       R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"ATATT-token",)"
+                       R"("username":"carl","signInName":"carl@example.com"})"));
+        const auto read = Account::fromJson(account.toJson());
+        QVERIFY(read);
+        QCOMPARE(*read, account);
+    }
+
+    // An item written before there was a sign-in name: read as an account that
+    // signs in with its user name, and written back byte for byte.
+    void readsAStoredItemOfFiveKeysUnchanged() {
+        const QByteArray stored =
+            R"([{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","provider":"bitbucket",)"
+            R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"app-password","username":"carl"}])";
+        const auto read = Account::listFromJson(stored);
+        QVERIFY(read);
+        QCOMPARE(read->size(), 1);
+        QCOMPARE(read->first().username, "carl");
+        QCOMPARE(read->first().token, "app-password");
+        QVERIFY(read->first().signInName.isEmpty());
+        QCOMPARE(Account::listToJson(*read), stored);
+        const auto nullName = Account::fromJson(
+            QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","provider":"bitbucket",)"
+                       R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"t","username":"carl",)"
+                       R"("signInName":null})"));
+        QVERIFY(nullName);
+        QVERIFY(nullName->signInName.isEmpty());
+    }
+
     void escapesLikeTheStandardWriter_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("written");
@@ -142,6 +179,10 @@ private slots:
             << QByteArray(R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","provider":"github",)"
                           R"("url":"https:\/\/api.git hub.com/","token":"t","username":"u"})")
             << "url";
+        QTest::newRow("signInName not a text") << "{" + good +
+                                                      R"(,"token":"t","username":"u",)"
+                                                      R"("signInName":["a@b.c"]})"
+                                               << "signInName";
         QTest::newRow("not an object") << QByteArray(R"(["x"])") << "";
         QTest::newRow("not JSON") << QByteArray("{\"id\":") << "";
     }

@@ -79,6 +79,9 @@ private slots:
                                      "dev", "secret")));
         QVERIFY(!(account == Account(id, Account::Provider::gitlab,
                                      QUrl("https://gitlab.example/api/"), "dev", "secret")));
+        other = account;
+        other.signInName = "dev@example.com";
+        QVERIFY(!(account == other));
     }
 
     void accountDescriptionNeverShowsTheToken() {
@@ -92,6 +95,10 @@ private slots:
                               "username: someone)");
         QVERIFY(!description.contains("SECRET"));
         QVERIFY(!description.contains("hunter2"));
+        // Nor the e-mail address an API token signs in with.
+        Account signedInByEmail = account;
+        signedInByEmail.signInName = "someone.private@example.com";
+        QCOMPARE(signedInByEmail.description(), description);
     }
 
     void repositoryIsOneGroupWithAnEmptyHeader() {

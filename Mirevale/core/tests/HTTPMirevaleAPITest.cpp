@@ -311,6 +311,29 @@ private slots:
         QVERIFY(library.everyAnswerReleasedOnce());
     }
 
+    // A Bitbucket account signs in with its e-mail address: the library gets it
+    // beside the user name and answers it back, with the user name it found.
+    void theSignInNameGoesToTheLibraryAndComesBack() {
+        FakeLibrary library;
+        library.answer = QByteArray(
+            R"({"errors":null,"data":{"account":{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7",)"
+            R"("provider":"bitbucket","username":"carl","signInName":"carl@example.com",)"
+            R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"ATATT-SECRET"}}})");
+        const Account sent(QUuid("{7c9e6679-7425-40de-944b-e07fc1f90ae7}"),
+                           Account::Provider::bitbucket, QUrl("https://api.bitbucket.org/2.0"), "",
+                           "ATATT-SECRET", "carl@example.com");
+        const auto result = HTTPMirevaleAPI(library.calls()).getAccount(sent);
+        QCOMPARE(library.requests.front(),
+                 QByteArray(
+                     R"({"account":{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7",)"
+                     R"("provider":"bitbucket","url":"https:\/\/api.bitbucket.org\/2.0",)"
+                     R"("token":"ATATT-SECRET","username":"","signInName":"carl@example.com"}})"));
+        QVERIFY(result);
+        Account expected = sent;
+        expected.username = "carl";
+        QCOMPARE(*result, expected);
+    }
+
     void newAccountWithoutUserNameReadsWithEmptyParentheses() {
         FakeLibrary library;
         library.answer = "{}";

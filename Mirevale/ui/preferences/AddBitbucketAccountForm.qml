@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 import Mirevale
 
-// Sign-in to Bitbucket: the API address, the user name and an app password.
+// Sign-in to Bitbucket: the API address, and an API token with the e-mail
+// address of the Atlassian account it belongs to, which Bitbucket Cloud takes
+// in place of a user name.
 AddAccountForm {
     id: form
     focus: true
@@ -15,14 +17,14 @@ AddAccountForm {
         initialFocus: true
     }
     FormTextField {
-        title: qsTr("Username")
-        placeholder: "Enter your account username"
-        text: form.model.username
-        onEdited: text => form.model.username = text
+        title: qsTr("Email")
+        placeholder: "Enter your Atlassian account email"
+        text: form.model.signInName
+        onEdited: text => form.model.signInName = text
     }
     FormTextField {
-        title: qsTr("Password")
-        placeholder: "Enter your app password"
+        title: qsTr("API token")
+        placeholder: "Enter your API token"
         text: form.model.token
         secure: true
         onEdited: text => form.model.token = text
@@ -31,15 +33,15 @@ AddAccountForm {
         Layout.fillWidth: true
         fillsWidth: true
         control: CaptionText {
-            text: "Required permissions: read account, read repositories, read pull requests"
+            text: "Required scopes: read:user:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket"
         }
     }
     AlignedControlRow {
         Layout.fillWidth: true
         fillsWidth: true
         control: HelpLink {
-            text: qsTr("How to create an app password?")
-            url: "https://support.atlassian.com/bitbucket-cloud/docs/app-passwords/"
+            text: qsTr("How to create an API token?")
+            url: "https://support.atlassian.com/bitbucket-cloud/docs/create-an-api-token/"
         }
     }
 }

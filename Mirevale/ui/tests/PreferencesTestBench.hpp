@@ -92,6 +92,10 @@ public:
         const auto calls = api_->accountCalls();
         return calls.isEmpty() ? QString() : calls.last().urlText();
     }
+    Q_INVOKABLE QString lastCheckedSignInName() const {
+        const auto calls = api_->accountCalls();
+        return calls.isEmpty() ? QString() : calls.last().signInName;
+    }
     // Whether the last check sent this token; the token itself never leaves.
     Q_INVOKABLE bool lastCheckSentToken(const QString& token) const {
         const auto calls = api_->accountCalls();

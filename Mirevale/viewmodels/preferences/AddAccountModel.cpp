@@ -176,17 +176,17 @@ void AddAccountModel::setToken(const QString& token) {
     updateInputValid();
 }
 
-void AddAccountModel::setUsername(const QString& username) {
-    if (username == username_)
+void AddAccountModel::setSignInName(const QString& signInName) {
+    if (signInName == signInName_)
         return;
-    username_ = username;
-    emit usernameChanged();
+    signInName_ = signInName;
+    emit signInNameChanged();
     updateInputValid();
 }
 
 bool AddAccountModel::isInputValid() const {
     return !token_.isEmpty() && !url_.isEmpty() &&
-           (provider_ != Account::Provider::bitbucket || !username_.isEmpty());
+           (provider_ != Account::Provider::bitbucket || !signInName_.isEmpty());
 }
 
 void AddAccountModel::updateInputValid() {
@@ -211,7 +211,8 @@ void AddAccountModel::addAccount() {
         setState(State::Failed, invalidURLText);
         return;
     }
-    Account account(provider_, *url, username_, token_);
+    // No user name yet: the provider's answer brings it.
+    Account account(provider_, *url, {}, token_, signInName_);
     services_.logger.info("try to add account (id: %{public}s, provider: %{public}s, url: "
                           "%{private}s)",
                           account.idText(), account.provider.displayName(), url_);

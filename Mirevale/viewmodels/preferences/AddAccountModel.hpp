@@ -33,10 +33,12 @@ class AddAccountModel : public QObject {
     // and its placeholder.
     Q_PROPERTY(QString defaultUrl READ defaultUrl CONSTANT)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
-    // The personal access token (GitHub, GitLab) or the app password (Bitbucket).
+    // The personal access token (GitHub, GitLab) or the API token (Bitbucket).
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
-    // Only Bitbucket asks for it.
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    // The name the token signs in with: only Bitbucket asks for it, the
+    // Atlassian account's e-mail address. The user name comes from the
+    // provider's answer.
+    Q_PROPERTY(QString signInName READ signInName WRITE setSignInName NOTIFY signInNameChanged)
     // Whether "Sign in" is enabled.
     Q_PROPERTY(bool inputValid READ isInputValid NOTIFY inputValidChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
@@ -92,10 +94,10 @@ public:
     void setUrl(const QString& url);
     const QString& token() const { return token_; }
     void setToken(const QString& token);
-    const QString& username() const { return username_; }
-    void setUsername(const QString& username);
+    const QString& signInName() const { return signInName_; }
+    void setSignInName(const QString& signInName);
 
-    // A token and an address, and for Bitbucket a user name; only emptiness counts.
+    // A token and an address, and for Bitbucket a sign-in name; only emptiness counts.
     bool isInputValid() const;
 
     State state() const { return state_; }
@@ -110,7 +112,7 @@ public:
 signals:
     void urlChanged();
     void tokenChanged();
-    void usernameChanged();
+    void signInNameChanged();
     void inputValidChanged();
     void stateChanged();
 
@@ -129,7 +131,7 @@ private:
     QString failureText_;
     QString url_;
     QString token_;
-    QString username_;
+    QString signInName_;
     bool inputValid_ = false;
 };
 

@@ -29,6 +29,8 @@ namespace {
 
 const QString key = KeychainStorage::accountsStorageKey;
 const QString secret = QStringLiteral("tok-SECRET-0123456789");
+// Personal rather than secret, but no log line shows it either.
+const QString email = QStringLiteral("carl.private@example.com");
 
 QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
     const auto data = keychain.item(key);
@@ -104,10 +106,10 @@ private:
 
     std::unique_ptr<AddAccountModel> makeModel(Account::Provider provider,
                                                const QString& token = secret,
-                                               const QString& username = {}) {
+                                               const QString& signInName = {}) {
         auto model = std::make_unique<AddAccountModel>(services(), provider);
         model->setToken(token);
-        model->setUsername(username);
+        model->setSignInName(signInName);
         return model;
     }
 
@@ -161,7 +163,7 @@ private slots:
         QCOMPARE(model.property("providerName").toString(), name);
         QCOMPARE(model.property("provider").toString(), Account::Provider(provider).rawValue());
         QVERIFY(model.token().isEmpty());
-        QVERIFY(model.username().isEmpty());
+        QVERIFY(model.signInName().isEmpty());
         QCOMPARE(model.state(), State::Idle);
         QVERIFY(model.failureText().isEmpty());
         QVERIFY(!model.isInputValid());
@@ -172,7 +174,7 @@ private slots:
         QTest::addColumn<Account::Provider::Value>("provider");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("token");
-        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("signInName");
         QTest::addColumn<bool>("valid");
         QTest::newRow("github, no user name needed")
             << Account::Provider::github << "https://api.github.com"
@@ -195,31 +197,31 @@ private slots:
             << Account::Provider::gitlab << "not an address"
             << "t"
             << "" << true;
-        QTest::newRow("bitbucket without user name")
+        QTest::newRow("bitbucket without e-mail")
             << Account::Provider::bitbucket << "https://api.bitbucket.org/2.0"
             << "p"
             << "" << false;
         QTest::newRow("bitbucket with all three")
             << Account::Provider::bitbucket << "https://api.bitbucket.org/2.0"
             << "p"
-            << "me" << true;
-        QTest::newRow("bitbucket without password")
+            << "me@example.com" << true;
+        QTest::newRow("bitbucket without token")
             << Account::Provider::bitbucket << "https://api.bitbucket.org/2.0"
             << ""
-            << "me" << false;
+            << "me@example.com" << false;
     }
 
     void inputCheck() {
         QFETCH(Account::Provider::Value, provider);
         QFETCH(QString, url);
         QFETCH(QString, token);
-        QFETCH(QString, username);
+        QFETCH(QString, signInName);
         QFETCH(bool, valid);
         AddAccountModel model(services(), provider);
         QSignalSpy changes(&model, &AddAccountModel::inputValidChanged);
         model.setUrl(url);
         model.setToken(token);
-        model.setUsername(username);
+        model.setSignInName(signInName);
         QCOMPARE(model.isInputValid(), valid);
         QCOMPARE(model.property("inputValid").toBool(), valid);
         QCOMPARE(changes.count(), valid ? 1 : 0);
@@ -497,6 +499,26 @@ private slots:
                  qPrintable(lines.at(3)));
     }
 
+    // Bitbucket: the e-mail address goes to the check as the sign-in name,
+    // without a user name; the account saved carries both, the user name as
+    // the provider reported it.
+    void aBitbucketAccountKeepsTheSignInNameBesideTheReportedUserName() {
+        api->scriptAccount(FakeMirevaleAPI::confirmingAs(QStringLiteral("carl")));
+        auto model = makeModel(Account::Provider::bitbucket, secret, email);
+        model->addAccount();
+        runCheck();
+
+        const Account sent = api->accountCalls().first();
+        QCOMPARE(sent.signInName, email);
+        QVERIFY(sent.username.isEmpty());
+        QCOMPARE(sent.token, secret);
+        const Account saved(sent.id, Account::Provider::bitbucket, sent.url, QStringLiteral("carl"),
+                            secret, email);
+        QCOMPARE(model->state(), State::Success);
+        QCOMPARE(store->accounts(), QList<Account>{saved});
+        QCOMPARE(storedAccounts(*keychain), QList<Account>{saved});
+    }
+
     // Preferences can be reached while onboarding runs, before the store has
     // read the keychain: the new account joins the stored ones.
     void anAccountAddedBeforeTheStoredOnesWereReadKeepsThem() {
@@ -619,8 +641,8 @@ private slots:
         QCOMPARE(model->state(), secondAccepted ? State::Success : State::Failed);
     }
 
-    // Neither tokens nor app passwords reach a log line, whatever happens,
-    // even when an error carries the account.
+    // Neither a token nor the e-mail address it signs in with reaches a log
+    // line, whatever happens, even when an error carries the account.
     void noCredentialInAnyLogLine() {
         const QStringList errors{"invalidURL",    "unauthorized",     "unexpectedResponse",
                                  "internalError", "multipleErrors",   "libEmptyResponse",
@@ -628,7 +650,7 @@ private slots:
         for (const QString& error : errors)
             api->scriptAccount(FakeMirevaleAPI::failingWith(makeError(error)));
         api->scriptAccount(FakeMirevaleAPI::confirmingAs(QStringLiteral("me")));
-        auto model = makeModel(Account::Provider::bitbucket, secret, QStringLiteral("me"));
+        auto model = makeModel(Account::Provider::bitbucket, secret, email);
         for (qsizetype i = 0; i <= errors.size(); ++i) {
             model->addAccount();
             runCheck();
@@ -643,7 +665,8 @@ private slots:
 
         QVERIFY(logs->entries().size() > 20);
         for (const LogEntry& entry : logs->entries())
-            QVERIFY2(!entry.message.contains(secret), qPrintable(entry.message));
+            QVERIFY2(!entry.message.contains(secret) && !entry.message.contains(email),
+                     qPrintable(entry.message));
     }
 
     // With the real queues: the main thread keeps turning while the provider
@@ -680,9 +703,9 @@ private slots:
 
 private:
     AnyError makeError(const QString& name) const {
-        const Account withToken(Account::Provider::github,
-                                QUrl(QStringLiteral("https://api.github.com")),
-                                QStringLiteral("me"), secret);
+        const Account withToken(Account::Provider::bitbucket,
+                                QUrl(QStringLiteral("https://api.bitbucket.org/2.0")),
+                                QStringLiteral("me"), secret, email);
         if (name == "invalidURL")
             return MirevaleAPIError::invalidURL(std::nullopt);
         if (name == "unauthorized")

@@ -12,7 +12,7 @@ domain::Expected<domain::Account> Client::FetchAccount(domain::Account account) 
         return request.error();
 
     std::string username;
-    const auto failure = doRequest(*request, [&](domain::Expected<HttpResponse> answer) {
+    const auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
         if (!answer)
             return domain::Status(answer.error());
         auto response = readAccountResponse(answer->body);
@@ -23,10 +23,16 @@ domain::Expected<domain::Account> Client::FetchAccount(domain::Account account) 
     });
     if (failure)
         return *failure;
-    // An answer that names no user keeps the name the check was made with: the
-    // credentials just worked with it, and an empty name would break them.
-    if (!username.empty())
+    if (!username.empty()) {
         account.Username = std::move(username);
+        return account;
+    }
+    // An answer that names no user keeps the name the check was made with: the
+    // credentials just worked with it, and an empty name would break them. An
+    // account that signed in with its e-mail address has no such name, and
+    // without one its pull requests cannot be asked for.
+    if (!account.SignInName.empty() && account.Username.empty())
+        return domain::wrapFront(domain::ErrUnexpectedResponse(), "account answer names no user");
     return account;
 }
 

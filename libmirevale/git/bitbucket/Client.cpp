@@ -74,7 +74,7 @@ domain::Expected<HttpRequest> Client::newRequest(const domain::Account& account,
     // or not at all never gets the credentials.
     if (auto origin = Origin::of(address); !origin)
         return origin.error();
-    auto authorization = getAuthorizationHeader(account.Username, account.Token);
+    auto authorization = getAuthorizationHeader(signInNameOf(account), account.Token);
     if (!authorization)
         return authorization.error();
     return HttpRequest{.method = "GET",
@@ -82,20 +82,28 @@ domain::Expected<HttpRequest> Client::newRequest(const domain::Account& account,
                        .headers = {{"Authorization", std::move(*authorization)}}};
 }
 
-domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view username,
-                                                             std::string_view password) {
-    if (hasControlCharacter(username))
-        return domain::Error("user name contains a control character");
-    if (hasControlCharacter(password))
-        return domain::Error("app password contains a control character");
+const std::string& Client::signInNameOf(const domain::Account& account) {
+    return account.SignInName.empty() ? account.Username : account.SignInName;
+}
+
+domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view name,
+                                                             std::string_view secret) {
+    if (hasControlCharacter(name))
+        return domain::Error("sign-in name contains a control character");
+    if (hasControlCharacter(secret))
+        return domain::Error("token contains a control character");
     std::string credentials;
-    credentials.reserve(username.size() + 1 + password.size());
-    credentials.append(username).append(":").append(password);
+    credentials.reserve(name.size() + 1 + secret.size());
+    credentials.append(name).append(":").append(secret);
     return "Basic " + domain::base64Encode(credentials);
 }
 
-domain::Status Client::doRequest(const HttpRequest& request, const HandleFunc& handle) const {
-    return git::doRequest(*client_, request, handle);
+domain::Status Client::doRequest(const domain::Account& account, const HttpRequest& request,
+                                 const HandleFunc& handle) const {
+    auto failure = git::doRequest(*client_, request, handle);
+    if (failure && !account.SignInName.empty())
+        failure = domain::redact(*failure, account.SignInName);
+    return failure;
 }
 
 domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
@@ -127,7 +135,7 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
         if (!request)
             return request.error();
         std::string next;
-        auto failure = doRequest(*request, [&](domain::Expected<HttpResponse> answer) {
+        auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
             if (!answer)
                 return domain::Status(answer.error());
             auto page = handlePage(*answer);

@@ -16,8 +16,11 @@ namespace mirevale::git::bitbucket {
 
 using Parameters = std::map<std::string, std::string>;
 
-// Bitbucket Cloud's REST API 2.0: basic authorization with the user name and an
-// app password, listings paged along the answers' "next" addresses.
+// Bitbucket Cloud's REST API 2.0: basic authorization with the account's
+// sign-in name (the Atlassian account's e-mail address that goes with an API
+// token) or, for an account without one, its user name; listings paged along
+// the answers' "next" addresses. The pull-request path always takes the user
+// name, as Bitbucket reported it.
 class Client final : public git::Client {
 public:
     // Far more pages than any member list needs; a server that keeps sending
@@ -48,10 +51,12 @@ public:
     // A GET of `address` whose only header is the basic authorization.
     static domain::Expected<HttpRequest> newRequest(const domain::Account& account,
                                                     std::string address);
-    // "Basic " and the Base64 of "user:password", both as they are; a control
+    // The name the account's credentials sign in with.
+    static const std::string& signInNameOf(const domain::Account& account);
+    // "Basic " and the Base64 of "name:secret", both as they are; a control
     // character in either is refused (without repeating it).
-    static domain::Expected<std::string> getAuthorizationHeader(std::string_view username,
-                                                                std::string_view password);
+    static domain::Expected<std::string> getAuthorizationHeader(std::string_view name,
+                                                                std::string_view secret);
 
     // Walks a listing from `firstAddress` along the pages' "next" addresses,
     // which are followed only to the first page's origin, never twice and never
@@ -60,7 +65,10 @@ public:
                                        const domain::Account& account,
                                        const HandlePage& handlePage) const;
 
-    domain::Status doRequest(const HttpRequest& request, const HandleFunc& handle) const;
+    // One exchange; an e-mail address the server echoes in a failure is hidden
+    // like the token, while the user name stays, as every error text shows it.
+    domain::Status doRequest(const domain::Account& account, const HttpRequest& request,
+                             const HandleFunc& handle) const;
 
 private:
     std::shared_ptr<const HttpClient> client_;

@@ -104,10 +104,10 @@ Item {
                   link: "How to create a personal access token?",
                   page: "https://docs.github.com/en/authentication/keeping-your-account-and-data-secure/managing-your-personal-access-tokens#creating-a-personal-access-token-classic" },
                 { tag: "bitbucket", title: "Sign in to your Bitbucket account",
-                  fields: ["URL", "Username", "Password"], url: "https://api.bitbucket.org/2.0",
-                  caption: "Required permissions: read account, read repositories, read pull requests",
-                  link: "How to create an app password?",
-                  page: "https://support.atlassian.com/bitbucket-cloud/docs/app-passwords/" },
+                  fields: ["URL", "Email", "API token"], url: "https://api.bitbucket.org/2.0",
+                  caption: "Required scopes: read:user:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket",
+                  link: "How to create an API token?",
+                  page: "https://support.atlassian.com/bitbucket-cloud/docs/create-an-api-token/" },
             ]
         }
 
@@ -133,23 +133,48 @@ Item {
         function test_bitbucketNeedsAllThreeFields() {
             const sheet = openSheet("bitbucket")
             const signIn = button(sheet, "Sign in")
-            const username = field(sheet, "Username")
-            const password = field(sheet, "Password")
+            const email = field(sheet, "Email")
+            const token = field(sheet, "API token")
+            compare(email.placeholderText, "Enter your Atlassian account email")
+            compare(token.placeholderText, "Enter your API token")
+            for (const label of ["URL:", "Email:", "API token:"])
+                compare(visibleTexts(sheet.contentItem, label).length, 1)
             verify(!signIn.enabled)
-            mouseClick(password)
+            mouseClick(token)
             type("p")
             verify(!signIn.enabled)
-            mouseClick(username)
+            mouseClick(email)
             type("u")
             verify(signIn.enabled)
             retype(field(sheet, "URL"), "")
             verify(!signIn.enabled)
         }
 
+        // The e-mail address signs in; the list and the stored account show the
+        // user name Bitbucket reported.
+        function test_bitbucketSignsInWithTheEmailAndListsTheReportedName() {
+            preferences.scriptAccountAnswer("confirm:carl")
+            const sheet = openSheet("bitbucket")
+            mouseClick(field(sheet, "Email"))
+            type("carl@example.com")
+            mouseClick(field(sheet, "API token"))
+            type("ATATT-secret")
+            mouseClick(button(sheet, "Sign in"))
+            tryVerify(() => preferences.pendingChecks() === 1)
+            preferences.runChecks()
+            tryCompare(tab, "sheet", null)
+            compare(preferences.lastCheckedSignInName(), "carl@example.com")
+            verify(preferences.lastCheckSentToken("ATATT-secret"))
+            compare(rowsUsernames(), ["carl"])
+            compare(preferences.storedAccounts(), ["bitbucket https://api.bitbucket.org/2.0 carl"])
+            verify(!preferences.logsMention("carl@example.com"))
+            verify(!preferences.logsMention("ATATT-secret"))
+        }
+
         function test_secretFieldsMaskWhatIsTyped_data() {
             return [
                 { tag: "github token", provider: "github", secret: "Token" },
-                { tag: "bitbucket password", provider: "bitbucket", secret: "Password" },
+                { tag: "bitbucket token", provider: "bitbucket", secret: "API token" },
             ]
         }
 
