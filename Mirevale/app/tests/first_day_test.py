@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A new user's first day with the real executable, as they would live it
-(desktop-test.sh sets up the world: a fresh home, a private session bus with
-a keyring, an X server of its own, a recording xdg-open): onboarding, a
+(in a desktop world: testing/desktop-world.sh --keyring --xvfb --accessibility
+gives a fresh home, a private session bus with a keyring, an X server of its
+own, the accessibility bus and a recording xdg-open): onboarding, a
 shortcut, one account for each provider played by loopback servers, the panel
 with a query, opening, pinning and copying a result, the cache, a second
 start and "-reset-data". The windows are driven through the accessibility
@@ -22,7 +23,7 @@ from provider_servers import Providers
 ONBOARDING = "Welcome to Mirevale!"
 SHORTCUT_SETTING = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
                    '\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space, as the settings file keeps it
-SCREEN = (1280, 800)  # desktop-test.sh's Xvfb
+SCREEN = (1280, 800)  # the desktop world's Xvfb
 PANEL_SIZE = (680, 450)
 
 # The credentials the servers accept; the wrong one is refused.
@@ -78,7 +79,6 @@ class FirstDayTest(unittest.TestCase):
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_PASSWORD)
         self.cleanups.append(self.providers.close)
         self.bus = accessibility.AccessibilityBus()
-        self.cleanups.append(self.bus.close)
         self.tray = Tray()
         self.cleanups.append(self.tray.close)
         accessibility.add_keys("eacute Eacute")
