@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the result list benchmark optimised, as the application is built, and
-# runs it on an X server of its own (Xvfb): 10,000 and 100,000 results in the
+# runs it on an X server of its own (a desktop world's Xvfb): 10,000 and 100,000 results in the
 # real tab view, the time from a new query to the list updated and to the next
 # frame on screen, beside the view model's own share (scripts/bench-search.sh
 # has the view model's figures in detail). QT_QPA_PLATFORM=offscreen runs it
@@ -17,4 +17,4 @@ bench=build/Mirevale/ui/bench/mirevale_search_view_bench
 if [ "${QT_QPA_PLATFORM:-xcb}" = offscreen ]; then
     exec "$bench" "$@"
 fi
-QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 exec sh Mirevale/testing/with-xvfb.sh "$bench" "$@"
+exec bash Mirevale/testing/desktop-world.sh --xvfb -- "$bench" "$@"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Shows the preferences view on an X server of its own (Xvfb) and saves
-# pictures of its states (both tabs, the provider popover, each sign-in sheet,
-# a failure text, the loading layer) into the given folder, for a reviewer.
+# Shows the preferences view on an X server of its own (a desktop world's Xvfb)
+# and saves pictures of its states (both tabs, the provider popover, each
+# sign-in sheet, a failure text, the loading layer) into the given folder, for
+# a reviewer.
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT-FOLDER" >&2
@@ -12,5 +13,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target preferences_screenshots
-QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
-    sh Mirevale/testing/with-xvfb.sh build/Mirevale/app/tests/preferences_screenshots "$out"
+bash Mirevale/testing/desktop-world.sh --xvfb -- build/Mirevale/app/tests/preferences_screenshots "$out"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shows the search panel on an X server of its own (Xvfb) and saves a
-# screenshot of that screen to the given PNG file, for a reviewer to look at.
+# Shows the search panel on an X server of its own (a desktop world's Xvfb) and
+# saves a screenshot of that screen to the given PNG file, for a reviewer.
 #   screenshot-search-panel.sh OUTPUT.png [SCENE]
 #   screenshot-search-panel.sh --all DIRECTORY
 # Scenes: repositories (the default: a pinned, a hovered and a selected row),
@@ -30,7 +30,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target search_panel_screenshot
 set -- "${shots[@]}"
 while [ $# -gt 0 ]; do
-    QT_QPA_PLATFORM=xcb XVFB_SCREEN=1280x800x24 \
-        sh Mirevale/testing/with-xvfb.sh build/Mirevale/app/tests/search_panel_screenshot "$1" "$2"
+    bash Mirevale/testing/desktop-world.sh --xvfb -- \
+        build/Mirevale/app/tests/search_panel_screenshot "$1" "$2"
     shift 2
 done

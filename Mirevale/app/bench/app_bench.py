@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The application's own figures, with the real executable on an X server of
 its own with a private session bus, a keyring and a stand-in tray
-(app-bench.sh sets them up). Several fresh starts, each measuring:
+(scripts/bench-app.sh runs it in desktop-world.sh --keyring --xvfb). Several
+fresh starts, each measuring:
 
 - start to ready: from starting the process until the tray item is registered
   and the application answers a call on it, which it does only once its
@@ -21,13 +22,12 @@ import time
 
 import dbus
 
-MIREVALE = os.environ["MIREVALE"]
+from desktop_session import MIREVALE, Tray, write_settings
+
 PROBE = os.environ["PROBE"]
-WATCHER = os.environ["WATCHER"]
 RUNS = int(os.environ.get("RUNS", "7"))
 ROUNDS = int(os.environ.get("ROUNDS", "6"))
 SETTLE = float(os.environ.get("SETTLE", "3"))
-CONFIG = os.environ["XDG_CONFIG_HOME"]
 
 SHORTCUT = '"{\\"carbonKeyCode\\":49,\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space
 
@@ -40,16 +40,13 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(watcher, bus):
-    with open(os.path.join(CONFIG, "app.mirevale.Mirevale.conf"), "w") as settings:
-        settings.write(f"[General]\nhasAgreedWithEULA=true\nKeyboardShortcuts_showSearchPanel={SHORTCUT}\n")
+def one_run(tray, bus):
+    write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
     log = tempfile.TemporaryFile("w+")
     started = time.monotonic()
     app = subprocess.Popen([MIREVALE], stdout=log, stderr=subprocess.STDOUT)
     try:
-        line = watcher.stdout.readline().split()
-        assert line and line[0] == "item", line
-        item = bus.get_object(line[1], line[2], introspect=False)
+        item = bus.get_object(*tray.next_item(), introspect=False)
         item.Get("org.kde.StatusNotifierItem", "Title", dbus_interface=dbus.PROPERTIES_IFACE)
         ready = time.monotonic() - started
         log.seek(0)
@@ -72,13 +69,12 @@ def one_run(watcher, bus):
 
 
 def main():
-    watcher = subprocess.Popen([sys.executable, WATCHER], stdout=subprocess.PIPE, text=True)
-    assert watcher.stdout.readline().strip() == "ready"
+    tray = Tray()
     bus = dbus.SessionBus()
     readies, rsses, firsts, laters = [], [], [], []
     try:
         for run in range(RUNS):
-            ready, rss, showings = one_run(watcher, bus)
+            ready, rss, showings = one_run(tray, bus)
             readies.append(ready)
             rsses.append(rss)
             firsts.append(showings[0])
@@ -87,8 +83,7 @@ def main():
                   f"shortcut to panel {showings[0]:.1f} ms first, then "
                   + " ".join(f"{s:.1f}" for s in showings[1:]) + " ms", flush=True)
     finally:
-        watcher.terminate()
-        watcher.wait()
+        tray.close()
     print()
     print(f"start to ready (tray set up, event loop idle), median of {RUNS}: "
           f"{statistics.median(readies):.1f} ms (min {min(readies):.1f}, max {max(readies):.1f})")

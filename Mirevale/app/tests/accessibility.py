@@ -1,6 +1,6 @@
-"""The desktop accessibility tree (AT-SPI) on the test's private session bus:
-start its bus, find the program's controls by their accessible names, and
-click them where they are with xdotool.
+"""The desktop accessibility tree (AT-SPI) on the accessibility bus of the
+test's desktop world (desktop-world.sh --accessibility): find the program's
+controls by their accessible names, and click them where they are with xdotool.
 
 Seen with Qt 6.4: the "Press" action does not click a Qt Quick button, so
 controls are clicked at their extents; a password field has an empty name; a
@@ -17,20 +17,12 @@ from desktop_session import wait_for
 # accessibility without an assistive tool asking, except when told to.
 ENVIRONMENT = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
-LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
-
-
 class AccessibilityBus:
-    """The accessibility bus launcher, on the session bus this process has."""
+    """The world's accessibility bus, which its launcher started with the world."""
 
     def __init__(self):
-        self.process = subprocess.Popen([LAUNCHER, "--launch-immediately"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        bus = dbus.SessionBus()
-        wait_for("the accessibility bus", lambda: bus.name_has_owner("org.a11y.Bus"))
-        address = wait_for("the accessibility bus address", lambda: str(bus.get_object(
-            "org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")))
-        assert address, "the launcher has no bus"
+        assert dbus.SessionBus().name_has_owner("org.a11y.Bus"), \
+            "no accessibility bus: run the test in desktop-world.sh --accessibility"
         # Imported only now: the library connects when it is loaded.
         import pyatspi
         self.pyatspi = pyatspi
@@ -45,10 +37,6 @@ class AccessibilityBus:
                     return child
             return None
         return Node(self, wait_for(f"{name} on the accessibility tree", find))
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class Node:

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The real executable on an X server of its own, with a private session bus,
-a keyring and a fresh home (desktop-test.sh sets them up): it starts,
+a keyring and a fresh home (desktop-world.sh --keyring --xvfb): it starts,
 stays in the tray (a stand-in tray host on the bus) or, without a tray, says
 so once and still answers its shortcut; its tray menu works from the bus; it
 quits with exit code 0 on SIGTERM, SIGINT and "Quit", logging
@@ -102,13 +102,17 @@ class AppProcessTest(unittest.TestCase):
         subprocess.run(["xdotool", "key", "Escape"], check=True)
         wait_for("the menu to close", lambda: not visible_app_windows())
 
-        tray.click("Website")
-        tray.click("Report a bug")
-        tray.click("Check for updates...")
-        wait_for("three addresses", lambda: len(opened_urls()) == 3)
-        self.assertEqual(opened_urls(), [
-            "https://mirevale.app/", "https://github.com/mirevale/mirevale/issues",
-            "https://github.com/mirevale/mirevale/releases"])
+        # One after the other: each opens through an xdg-open process of its
+        # own, and two of those may write in either order.
+        expected = []
+        for label, address in [("Website", "https://mirevale.app/"),
+                               ("Report a bug", "https://github.com/mirevale/mirevale/issues"),
+                               ("Check for updates...",
+                                "https://github.com/mirevale/mirevale/releases")]:
+            tray.click(label)
+            expected.append(address)
+            wait_for(f"{label} opened", lambda: len(opened_urls()) == len(expected))
+        self.assertEqual(opened_urls(), expected)
 
         tray.click("About")
         wait_for("the About window", lambda: visible_windows("About Mirevale"))

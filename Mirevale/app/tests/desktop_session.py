@@ -1,8 +1,8 @@
-"""What the tests of the real executable share: the world that desktop-test.sh
-sets up (a fresh home, a private session bus with a keyring, an X server of
-its own, a recording xdg-open) seen from Python: the program and its log, the
-stand-in tray host, its windows, its settings file, the addresses it opened,
-and screenshots to $ARTIFACTS.
+"""What the tests of the real executable share: the desktop world they run in
+(testing/desktop-world.sh: a fresh home, a private session bus with a keyring,
+an X server of its own, a recording xdg-open) seen from Python: the program
+and its log, the stand-in tray host, its windows and what they show, its
+settings file, the addresses it opened, and screenshots to $ARTIFACTS.
 """
 import os
 import subprocess
@@ -13,8 +13,9 @@ import time
 import dbus
 
 MIREVALE = os.environ["MIREVALE"]
-WATCHER = os.environ["WATCHER"]
-SCREEN_GRAB = os.environ["SCREEN_GRAB"]
+WINDOW_SNAPSHOT = os.environ.get("WINDOW_SNAPSHOT", "")
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing",
+                       "status-notifier-watcher.py")
 ARTIFACTS = os.environ.get("ARTIFACTS", "")
 SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "app.mirevale.Mirevale.conf")
 OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to open
@@ -33,23 +34,58 @@ def wait_for(what, condition, patience=PATIENCE):
     raise AssertionError(f"timed out waiting for {what}")
 
 
-def visible_windows(name):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
-                            capture_output=True, text=True)
+def _windows(*criteria):
+    """The ids of the windows xdotool finds. It gives up when a window goes
+    away while it walks the window tree, as happens while a program starts or
+    quits: then it asks again."""
+    for _ in range(20):
+        result = subprocess.run(["xdotool", "search", *criteria], capture_output=True, text=True)
+        if "X Error" not in result.stderr:
+            break
     return result.stdout.split()
+
+
+def visible_windows(name):
+    return _windows("--onlyvisible", "--name", f"^{name}$")
+
+
+def windows(name):
+    """Every window of that name, shown or not."""
+    return _windows("--name", f"^{name}$")
 
 
 def visible_app_windows():
     """Every mapped window of the application; a popup menu has no WM_NAME to search by."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "^mirevale$"],
-                            capture_output=True, text=True)
-    return result.stdout.split()
+    return _windows("--onlyvisible", "--classname", "^mirevale$")
+
+
+def snapshot(window="0", path=None):
+    """(how many colours, the commonest as "rrggbb") of what the X window
+    shows, the whole screen for "0", saved to path when given. A window
+    without content shows a colour or two, black until it has drawn."""
+    result = subprocess.run([WINDOW_SNAPSHOT, window, *([path] if path else [])],
+                            capture_output=True, text=True, check=True)
+    _, _, colours, _, commonest = result.stdout.split()  # WxH colours N commonest rrggbb
+    return int(colours), commonest
+
+
+def drawn(window):
+    """Whether the window shows its views, not only its background."""
+    return snapshot(window)[0] > 50
 
 
 def write_settings(lines):
     os.makedirs(os.path.dirname(SETTINGS), exist_ok=True)
     with open(SETTINGS, "w") as file:
         file.write("[General]\n" + "".join(line + "\n" for line in lines))
+
+
+def remove_settings():
+    """Nothing stored, as on the first start."""
+    try:
+        os.remove(SETTINGS)
+    except FileNotFoundError:
+        pass
 
 
 def read_settings():
@@ -122,13 +158,18 @@ class Tray:
         assert self.process.stdout.readline().strip() == "ready"
         self.bus = dbus.SessionBus()
 
-    def wait_for_item(self):
+    def next_item(self):
+        """(bus name, path) of the next item that registers."""
         line = self.process.stdout.readline().split()
-        assert line[0] == "item", line
-        self.item = self.bus.get_object(line[1], line[2])
+        assert line and line[0] == "item", line
+        return line[1], line[2]
+
+    def wait_for_item(self):
+        name, path = self.next_item()
+        self.item = self.bus.get_object(name, path)
         menu_path = self.item.Get("org.kde.StatusNotifierItem", "Menu",
                                   dbus_interface=dbus.PROPERTIES_IFACE)
-        self.menu = self.bus.get_object(line[1], menu_path)
+        self.menu = self.bus.get_object(name, menu_path)
 
     def menu_entries(self):
         """(id, label or "-", properties) of each top-level entry, in order."""
@@ -155,7 +196,8 @@ class Tray:
         self.process.stdout.close()
 
 
-def screenshot(name):
+def screenshot(name, window="0"):
+    """What the screen, or that X window, shows, saved to $ARTIFACTS as name."""
     if ARTIFACTS:
         os.makedirs(ARTIFACTS, exist_ok=True)
-        subprocess.run([SCREEN_GRAB, os.path.join(ARTIFACTS, name)], check=True)
+        snapshot(window, os.path.join(ARTIFACTS, name))

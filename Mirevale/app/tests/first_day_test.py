@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """A new user's first day with the real executable, as they would live it
-(desktop-test.sh sets up the world: a fresh home, a private session bus with
-a keyring, an X server of its own, a recording xdg-open): onboarding, a
-shortcut, one account for each provider played by loopback servers, the panel
-with a query, opening, pinning and copying a result, the cache, a second
-start and "-reset-data". The windows are driven through the accessibility
-tree and xdotool; screenshots go to $ARTIFACTS.
+(in a desktop world: testing/desktop-world.sh --keyring --xvfb --accessibility
+gives a fresh home, a private session bus with a keyring, an X server of its
+own, the accessibility bus and a recording xdg-open): onboarding, a shortcut,
+one account for each provider played by loopback servers, the panel with a
+query, opening, pinning and copying a result, the cache, a second start and
+"-reset-data"; and the onboarding's other ways: a shortcut already stored, and
+quitting. The windows are driven through the accessibility tree and xdotool;
+screenshots go to $ARTIFACTS.
 """
 import subprocess
 import time
@@ -15,15 +17,17 @@ import dbus
 
 import accessibility
 from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, App, Tray, opened_urls, read_settings, screenshot,
-                             visible_windows, wait_for)
+from desktop_session import (ARTIFACTS, App, Tray, drawn, opened_urls, read_settings,
+                             remove_settings, screenshot, snapshot, visible_windows, wait_for,
+                             windows, write_settings)
 from provider_servers import Providers
 
 ONBOARDING = "Welcome to Mirevale!"
 SHORTCUT_SETTING = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
                    '\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space, as the settings file keeps it
-SCREEN = (1280, 800)  # desktop-test.sh's Xvfb
+SCREEN = (1280, 800)  # the desktop world's Xvfb
 PANEL_SIZE = (680, 450)
+ONBOARDING_SIZE = (468, 220)
 
 # The credentials the servers accept; the wrong one is refused.
 GITHUB_TOKEN = "ghp-first-day"
@@ -86,10 +90,10 @@ class FirstDayTest(unittest.TestCase):
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_EMAIL, BITBUCKET_TOKEN)
         self.cleanups.append(self.providers.close)
         self.bus = accessibility.AccessibilityBus()
-        self.cleanups.append(self.bus.close)
         self.tray = Tray()
         self.cleanups.append(self.tray.close)
         accessibility.add_keys("eacute Eacute")
+        remove_settings()  # each case starts from nothing stored
 
     def tearDown(self):
         for cleanup in reversed(self.cleanups):
@@ -126,14 +130,21 @@ class FirstDayTest(unittest.TestCase):
 
     # -- the journey
 
-    def onboard(self, tree):
+    def drawn_window(self, title):
+        """The shown X window of that title, once it shows its views."""
+        window = wait_for(title, lambda: next(iter(visible_windows(title)), None))
+        wait_for(f"{title} to show its views", lambda: drawn(window))
+        return window
+
+    def onboard(self, app, tree):
         step("first start: onboarding")
         window = self.window(tree, ONBOARDING)
         accept = window.find("Accept & continue", "push button")
         self.assertTrue(window.find_all("Quit", "push button"))
         self.assertFalse(settings_with("hasAgreedWithEULA"))
+        self.assertEqual(window.extents()[2:], ONBOARDING_SIZE)
         settle()
-        screenshot("onboarding-licence.png")
+        screenshot("onboarding-licence.png", self.drawn_window(ONBOARDING))
         accept.click()
         wait_for("the agreement stored",
                  lambda: settings_with("hasAgreedWithEULA") == ["hasAgreedWithEULA=true"])
@@ -142,14 +153,21 @@ class FirstDayTest(unittest.TestCase):
         recorder = window.find("Record shortcut", "push button")
         done = window.find("Done", "push button")
         settle()
-        screenshot("onboarding-shortcut.png")
+        screenshot("onboarding-shortcut.png", self.drawn_window(ONBOARDING))
         recorder.click()
         key("ctrl+shift+space")
         wait_for("the shortcut stored", lambda: SHORTCUT_SETTING in read_settings())
         settle()
-        screenshot("onboarding-shortcut-recorded.png")
+        screenshot("onboarding-shortcut-recorded.png", self.drawn_window(ONBOARDING))
+
+        step("until the onboarding is done, the shortcut shows the panel without content")
+        panel = self.show_panel()
+        wait_for("the panel drawn", lambda: snapshot(panel)[1] != "000000")
+        self.assertFalse(drawn(panel), "the panel has content before done")
+        self.hide_panel_with_the_shortcut()
         done.click()
         wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
+        self.assertIsNone(app.process.poll(), "the program ended after done")
 
     def open_accounts_tab(self, tree):
         self.tray.click("Preferences")
@@ -219,17 +237,26 @@ class FirstDayTest(unittest.TestCase):
         screenshot("preferences-accounts.png")
         return window
 
-    def show_panel(self, tree):
+    def show_panel(self, tree=None):
         """The shortcut, pressed until the panel shows: the hot key is grabbed
-        when the program gets to it."""
+        when the program gets to it. The panel's node on the tree, or without
+        a tree its X window."""
+        def shown():
+            window = next(iter(visible_windows("Search")), None)
+            if window and tree:
+                return next(iter(tree.find_all("Search", "frame")), None)
+            return window
         for _ in range(10):
             key("ctrl+shift+space")
             try:
-                return wait_for("the panel", lambda: visible_windows("Search")
-                                and tree.find_all("Search", "frame")[0], patience=3)
+                return wait_for("the panel", shown, patience=3)
             except AssertionError:
                 continue
         raise AssertionError("the shortcut never showed the panel")
+
+    def hide_panel_with_the_shortcut(self):
+        key("ctrl+shift+space")
+        wait_for("the shortcut to hide the panel", self.hidden)
 
     def first_panel(self, tree):
         step("the shortcut shows the panel, centred")
@@ -363,7 +390,7 @@ class FirstDayTest(unittest.TestCase):
         app, tree = self.start()
         self.assertNotIn("[onboarding] default: launched for the first time, load onboarding window",
                          app.messages())
-        self.assertFalse(visible_windows(ONBOARDING))
+        self.assertFalse(windows(ONBOARDING), "the second start made an onboarding window")
         window = self.open_accounts_tab(tree)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
@@ -395,7 +422,7 @@ class FirstDayTest(unittest.TestCase):
     def test_first_day(self):
         started = time.monotonic()
         app, tree = self.start()
-        self.onboard(tree)
+        self.onboard(app, tree)
         self.add_accounts(tree)
         chosen = self.search(tree)
         pinned = self.pin_and_copy(tree, chosen)
@@ -405,6 +432,25 @@ class FirstDayTest(unittest.TestCase):
         self.reset()
         print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
               flush=True)
+
+    def test_onboarding_with_a_shortcut_stored(self):
+        """Accepting ends the onboarding at once, and the panel has its content."""
+        write_settings([SHORTCUT_SETTING])
+        app, tree = self.start()
+        self.window(tree, ONBOARDING).find("Accept & continue", "push button").click()
+        wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
+        self.assertEqual(settings_with("hasAgreedWithEULA"), ["hasAgreedWithEULA=true"])
+        panel = self.show_panel()
+        wait_for("the panel's content", lambda: drawn(panel))
+        self.hide_panel_with_the_shortcut()
+        self.quit(app)
+
+    def test_quit_on_the_licence(self):
+        """Quit ends the program cleanly and stores no answer to the licence."""
+        app, tree = self.start()
+        self.window(tree, ONBOARDING).find("Quit", "push button").click()
+        self.assertEqual(app.wait_for_exit(), 0, "\n".join(app.lines()))
+        self.assertEqual(settings_with("hasAgreedWithEULA"), [], "quitting wrote the agreement")
 
 
 if __name__ == "__main__":

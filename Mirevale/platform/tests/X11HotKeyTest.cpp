@@ -1,6 +1,7 @@
-// The global shortcut against a real X server: started by x11-hotkey-test.sh,
-// driven by xdotool. Waits are for events, never for time; a marker hot key
-// that fires last shows that every earlier key event has been handled.
+// The global shortcut against a real X server, in a desktop world of its own
+// (testing/desktop-world.sh), driven by xdotool. Waits are for events, never
+// for time; a marker hot key that fires last shows that every earlier key
+// event has been handled.
 #include "core/logging/Log.hpp"
 #include "core/shortcuts/GlobalShortcuts.hpp"
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
