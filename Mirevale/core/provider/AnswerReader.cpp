@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -218,78 +220,57 @@ private:
         return from;
     }
 
-    static int hexDigit(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     static bool hex4(std::string_view text, std::size_t at, char16_t& unit) {
         if (at + 4 > text.size())
             return false;
-        unsigned value = 0;
-        for (std::size_t i = at; i < at + 4; ++i) {
-            const int digit = hexDigit(text[i]);
-            if (digit < 0)
-                return false;
-            value = value << 4 | unsigned(digit);
-        }
-        unit = char16_t(value);
+        const char* const first = text.data() + at;
+        std::uint16_t value = 0;
+        const auto [end, error] = std::from_chars(first, first + 4, value, 16);
+        if (error != std::errc() || end != first + 4)
+            return false;
+        unit = value;
         return true;
     }
 
-    static void appendUtf8(std::string& out, char32_t rune) {
-        if (rune < 0x80) {
-            out += char(rune);
-        } else if (rune < 0x800) {
-            out += char(0xc0 | (rune >> 6));
-            out += char(0x80 | (rune & 0x3f));
-        } else if (rune < 0x10000) {
-            out += char(0xe0 | (rune >> 12));
-            out += char(0x80 | ((rune >> 6) & 0x3f));
-            out += char(0x80 | (rune & 0x3f));
-        } else {
-            out += char(0xf0 | (rune >> 18));
-            out += char(0x80 | ((rune >> 12) & 0x3f));
-            out += char(0x80 | ((rune >> 6) & 0x3f));
-            out += char(0x80 | (rune & 0x3f));
-        }
-    }
-
-    // A text with escapes; a lone surrogate is left to the strict reader.
+    // A text with escapes; a lone surrogate is left to the strict reader. The
+    // plain runs are decoded straight into the text and an escape is one
+    // UTF-16 unit, so the text never needs more units than the raw bytes. A
+    // byte order mark is text here, as the strict reader keeps it in a string
+    // with escapes.
     static bool unescape(std::string_view raw, QString& out) {
-        std::string text;
-        text.reserve(raw.size());
+        QString text(qsizetype(raw.size()), Qt::Uninitialized);
+        QChar* end = text.data();
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        const auto appendPlain = [&](std::string_view plain) {
+            end = utf8.appendToBuffer(end, QByteArrayView(plain.data(), qsizetype(plain.size())));
+        };
         std::size_t plainStart = 0;
         std::size_t at = 0;
         while ((at = raw.find('\\', at)) != std::string_view::npos) {
-            text.append(raw.substr(plainStart, at - plainStart));
+            appendPlain(raw.substr(plainStart, at - plainStart));
             const char kind = raw[at + 1];
             at += 2;
             switch (kind) {
             case '"':
             case '\\':
             case '/':
-                text += kind;
+                *end++ = QLatin1Char(kind);
                 break;
             case 'b':
-                text += '\b';
+                *end++ = u'\b';
                 break;
             case 'f':
-                text += '\f';
+                *end++ = u'\f';
                 break;
             case 'n':
-                text += '\n';
+                *end++ = u'\n';
                 break;
             case 'r':
-                text += '\r';
+                *end++ = u'\r';
                 break;
             case 't':
-                text += '\t';
+                *end++ = u'\t';
                 break;
             case 'u': {
                 char16_t unit = 0;
@@ -298,15 +279,14 @@ private:
                 at += 4;
                 if (QChar::isLowSurrogate(unit))
                     return false;
+                *end++ = QChar(unit);
                 if (QChar::isHighSurrogate(unit)) {
                     char16_t low = 0;
                     if (raw.substr(at, 2) != "\\u" || !hex4(raw, at + 2, low) ||
                         !QChar::isLowSurrogate(low))
                         return false;
                     at += 6;
-                    appendUtf8(text, QChar::surrogateToUcs4(unit, low));
-                } else {
-                    appendUtf8(text, unit);
+                    *end++ = QChar(low);
                 }
                 break;
             }
@@ -315,8 +295,9 @@ private:
             }
             plainStart = at;
         }
-        text.append(raw.substr(plainStart));
-        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        appendPlain(raw.substr(plainStart));
+        text.truncate(end - text.constData());
+        out = std::move(text);
         return true;
     }
 
