@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/Pasteboard.hpp"
+#include "core/desktop/Clipboard.hpp"
 #include "core/desktop/UrlOpener.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/support/AnyError.hpp"
@@ -106,7 +106,7 @@ public:
         std::shared_ptr<TaskQueue> mainQueue;       // deliveries and the deferred failure
         std::shared_ptr<TaskQueue> backgroundQueue; // where a load subscribes
         std::shared_ptr<UrlOpener> urlOpener;
-        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<Clipboard> clipboard;
         Logger logger; // the "search" category
     };
 

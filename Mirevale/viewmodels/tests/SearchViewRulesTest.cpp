@@ -9,7 +9,7 @@
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
 #include "viewmodels/search/OpenPreferencesAction.hpp"
@@ -95,7 +95,7 @@ struct Harness {
         AnyResultItemPinner<Repository>(RecordingPinner(pins)), SearchViewModelBase::HideWindow(),
         SearchViewModelBase::Services{
             s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-            std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+            std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
 
     Harness() {
         pins->modelSaysPinned = [model = model.get()](const QString& id) {
@@ -393,7 +393,7 @@ private slots:
         const SearchViewModelFactory factory(
             sources,
             {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-             std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+             std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
 
         QObject view;
         QPointer<SearchViewModelBase> first = factory.make(SearchTab::repositories, {}, &view);
