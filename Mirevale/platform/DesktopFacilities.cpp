@@ -3,7 +3,7 @@
 #include "core/desktop/ProductLinks.hpp"
 #include "core/logging/Log.hpp"
 #include "core/provider/HTTPMirevaleAPI.hpp"
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 #include "platform/desktop/DesktopUrlOpener.hpp"
 #include "platform/desktop/PackageManagerUpdater.hpp"
 #include "platform/desktop/SystemClipboard.hpp"
@@ -21,7 +21,7 @@ ServiceContainer::Facilities desktopFacilities() {
     facilities.urlOpener = std::make_shared<DesktopUrlOpener>();
     facilities.clipboard = std::make_shared<SystemClipboard>();
     facilities.keychainWrapper = [] {
-        return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier));
+        return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(applicationId));
     };
     facilities.mirevaleAPI = [] { return std::make_shared<HTTPMirevaleAPI>(); };
     facilities.userDefaults = []() -> std::shared_ptr<UserDefaults> {
