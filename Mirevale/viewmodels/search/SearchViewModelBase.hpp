@@ -160,7 +160,7 @@ public:
     Q_INVOKABLE void unhoverItem(const QString& id);
     // The scroll rule for the current selection.
     Q_INVOKABLE ScrollMove scrollMove() const;
-    // Command-R: reloads without the cache while the list is on display;
+    // Ctrl+R: reloads without the cache while the list is on display;
     // anything else on display ignores it.
     Q_INVOKABLE void refresh();
     // Hides the panel, then opens the selected result in the browser.

@@ -1,6 +1,6 @@
 // The rules of a result tab's view that live in its model and in small
 // pieces beside it: what the content area and the bar show for a load state,
-// when Command-R reloads, where the list scrolls, hover by id, the pin
+// when Ctrl+R reloads, where the list scrolls, hover by id, the pin
 // control's order, the opening of the preferences window, and the model a
 // tab's view gets.
 #include "core/events/NotificationName.hpp"
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(changes.count(), 7);
     }
 
-    // Command-R reloads without the cache only while the list is on display.
+    // Ctrl+R reloads without the cache only while the list is on display.
     void refreshOnlyWhileTheListIsShown() {
         Harness h;
         h.model->refresh(); // the clear area
