@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shows the preferences view on an X server of its own (Xvfb) and saves
+# Opens the preferences window on an X server of its own (Xvfb) and saves
 # pictures of its states (both tabs, the provider popover, each sign-in sheet,
 # a failure text, the loading layer) into the given folder, for a reviewer.
 set -euo pipefail
