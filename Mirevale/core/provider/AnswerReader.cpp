@@ -220,83 +220,89 @@ private:
         return from;
     }
 
-    static bool hex4(std::string_view text, std::size_t at, char16_t& unit) {
+    static bool hex4(QStringView text, qsizetype at, char16_t& unit) {
         if (at + 4 > text.size())
             return false;
-        const char* const first = text.data() + at;
+        char digits[4];
+        for (qsizetype i = 0; i < 4; ++i) {
+            const char16_t c = text[at + i].unicode();
+            if (c >= 0x80)
+                return false;
+            digits[i] = char(c);
+        }
         std::uint16_t value = 0;
-        const auto [end, error] = std::from_chars(first, first + 4, value, 16);
-        if (error != std::errc() || end != first + 4)
+        const auto [end, error] = std::from_chars(digits, digits + 4, value, 16);
+        if (error != std::errc() || end != digits + 4)
             return false;
         unit = value;
         return true;
     }
 
     // A text with escapes; a lone surrogate is left to the strict reader. The
-    // plain runs are decoded straight into the text and an escape is one
-    // UTF-16 unit, so the text never needs more units than the raw bytes. A
-    // byte order mark is text here, as the strict reader keeps it in a string
-    // with escapes.
+    // whole text is decoded once and the escapes, plain ASCII in UTF-16 too,
+    // are replaced in place by the units they stand for.
     static bool unescape(std::string_view raw, QString& out) {
-        QString text(qsizetype(raw.size()), Qt::Uninitialized);
-        QChar* end = text.data();
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-        const auto appendPlain = [&](std::string_view plain) {
-            end = utf8.appendToBuffer(end, QByteArrayView(plain.data(), qsizetype(plain.size())));
-        };
-        std::size_t plainStart = 0;
-        std::size_t at = 0;
-        while ((at = raw.find('\\', at)) != std::string_view::npos) {
-            appendPlain(raw.substr(plainStart, at - plainStart));
-            const char kind = raw[at + 1];
-            at += 2;
+        QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        // QString::fromUtf8 drops a leading byte order mark; the strict reader
+        // keeps it in a string with escapes.
+        if (raw.starts_with("\xEF\xBB\xBF"))
+            text.prepend(QChar(QChar::ByteOrderMark));
+        QChar* const data = text.data();
+        const QStringView view(text);
+        qsizetype write = 0;
+        qsizetype read = 0;
+        for (qsizetype at; (at = view.indexOf(u'\\', read)) >= 0;) {
+            std::memmove(data + write, data + read, std::size_t(at - read) * sizeof(QChar));
+            write += at - read;
+            if (at + 1 == view.size())
+                return false;
+            const char16_t kind = view[at + 1].unicode();
+            read = at + 2;
             switch (kind) {
-            case '"':
-            case '\\':
-            case '/':
-                *end++ = QLatin1Char(kind);
+            case u'"':
+            case u'\\':
+            case u'/':
+                data[write++] = QChar(kind);
                 break;
-            case 'b':
-                *end++ = u'\b';
+            case u'b':
+                data[write++] = u'\b';
                 break;
-            case 'f':
-                *end++ = u'\f';
+            case u'f':
+                data[write++] = u'\f';
                 break;
-            case 'n':
-                *end++ = u'\n';
+            case u'n':
+                data[write++] = u'\n';
                 break;
-            case 'r':
-                *end++ = u'\r';
+            case u'r':
+                data[write++] = u'\r';
                 break;
-            case 't':
-                *end++ = u'\t';
+            case u't':
+                data[write++] = u'\t';
                 break;
-            case 'u': {
+            case u'u': {
                 char16_t unit = 0;
-                if (!hex4(raw, at, unit))
+                if (!hex4(view, read, unit))
                     return false;
-                at += 4;
+                read += 4;
                 if (QChar::isLowSurrogate(unit))
                     return false;
-                *end++ = QChar(unit);
+                data[write++] = QChar(unit);
                 if (QChar::isHighSurrogate(unit)) {
                     char16_t low = 0;
-                    if (raw.substr(at, 2) != "\\u" || !hex4(raw, at + 2, low) ||
+                    if (view.mid(read, 2) != u"\\u" || !hex4(view, read + 2, low) ||
                         !QChar::isLowSurrogate(low))
                         return false;
-                    at += 6;
-                    *end++ = QChar(low);
+                    read += 6;
+                    data[write++] = QChar(low);
                 }
                 break;
             }
             default:
                 return false;
             }
-            plainStart = at;
         }
-        appendPlain(raw.substr(plainStart));
-        text.truncate(end - text.constData());
+        std::memmove(data + write, data + read, std::size_t(view.size() - read) * sizeof(QChar));
+        text.truncate(write + view.size() - read);
         out = std::move(text);
         return true;
     }
