@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Shows the preferences view on an X server of its own (a desktop world's Xvfb)
-# and saves pictures of its states (both tabs, the provider popover, each
+# Opens the preferences window on an X server of its own (a desktop world's
+# Xvfb) and saves pictures of its states (both tabs, the provider popover, each
 # sign-in sheet, a failure text, the loading layer) into the given folder, for
 # a reviewer.
 set -euo pipefail

@@ -25,7 +25,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
     , notifications_(services_.notificationCenter.resolve())
     , searchViewModels_(SearchViewModelFactory::sourcesOf(services_),
                         {services_.mainQueue.resolve(), services_.backgroundQueue.resolve(),
-                         services_.urlOpener(), services_.pasteboard(), services_.searchLogger()})
+                         services_.urlOpener(), services_.clipboard(), services_.searchLogger()})
     , openPreferences_(services_.mainQueue.resolve(), services_.notificationCenter.resolve(),
                        [this] { openSettings(); })
     , viewServices_(notifications_) {

@@ -1,6 +1,6 @@
 #include "app/MirevaleApp.hpp"
 
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 
 #include <QIcon>
 #include <QMetaObject>
@@ -10,7 +10,7 @@ namespace mirevale::app {
 void MirevaleApp::configure(QApplication& application, const QString& version) {
     application.setApplicationName(name);
     application.setApplicationVersion(version);
-    application.setDesktopFileName(QString::fromLatin1(bundleIdentifier));
+    application.setDesktopFileName(QString::fromLatin1(applicationId));
     application.setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Mirevale/assets/AppIcon.svg")));
     // A tray application: closing onboarding, preferences or About never ends it.
     application.setQuitOnLastWindowClosed(false);

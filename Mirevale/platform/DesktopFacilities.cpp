@@ -3,10 +3,10 @@
 #include "core/desktop/ProductLinks.hpp"
 #include "core/logging/Log.hpp"
 #include "core/provider/HTTPMirevaleAPI.hpp"
-#include "core/support/BundleIdentifier.hpp"
-#include "platform/desktop/ClipboardPasteboard.hpp"
+#include "core/support/ApplicationId.hpp"
 #include "platform/desktop/DesktopUrlOpener.hpp"
 #include "platform/desktop/PackageManagerUpdater.hpp"
+#include "platform/desktop/SystemClipboard.hpp"
 #include "platform/process/JournaldLogSink.hpp"
 #include "platform/queues/BackgroundQueue.hpp"
 #include "platform/queues/MainQueue.hpp"
@@ -19,9 +19,9 @@ ServiceContainer::Facilities desktopFacilities() {
     ServiceContainer::Facilities facilities;
     facilities.logSink = std::make_shared<JournaldLogSink>(JournaldLogSink::echoRequested());
     facilities.urlOpener = std::make_shared<DesktopUrlOpener>();
-    facilities.pasteboard = std::make_shared<ClipboardPasteboard>();
+    facilities.clipboard = std::make_shared<SystemClipboard>();
     facilities.keychainWrapper = [] {
-        return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier));
+        return std::make_shared<QtKeychainWrapper>(QString::fromLatin1(applicationId));
     };
     facilities.mirevaleAPI = [] { return std::make_shared<HTTPMirevaleAPI>(); };
     facilities.userDefaults = []() -> std::shared_ptr<UserDefaults> {

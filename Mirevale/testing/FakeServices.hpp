@@ -4,8 +4,8 @@
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
 #include "testing/FakeMirevaleAPI.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/InMemoryKeychain.hpp"
-#include "testing/InMemoryPasteboard.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
 #include "testing/RecordingUrlOpener.hpp"
@@ -41,7 +41,7 @@ struct FakeServices {
         std::make_shared<testing::InMemoryUserDefaults>();
     std::shared_ptr<testing::CapturingLogSink> logs = std::make_shared<testing::CapturingLogSink>();
     std::shared_ptr<RecordingUrlOpener> urlOpener = std::make_shared<RecordingUrlOpener>();
-    std::shared_ptr<InMemoryPasteboard> pasteboard = std::make_shared<InMemoryPasteboard>();
+    std::shared_ptr<InMemoryClipboard> clipboard = std::make_shared<InMemoryClipboard>();
     std::shared_ptr<QStringList> made = std::make_shared<QStringList>();
     std::shared_ptr<QList<std::shared_ptr<FakeUpdater>>> updaters =
         std::make_shared<QList<std::shared_ptr<FakeUpdater>>>();
@@ -90,7 +90,7 @@ struct FakeServices {
         f.dateProvider = [clock = clock] { return clock->now(); };
         f.logSink = logs;
         f.urlOpener = urlOpener;
-        f.pasteboard = pasteboard;
+        f.clipboard = clipboard;
         return f;
     }
 };

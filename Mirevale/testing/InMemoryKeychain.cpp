@@ -1,5 +1,9 @@
 #include "testing/InMemoryKeychain.hpp"
 
+#include "core/accounts/KeychainStorage.hpp"
+
+#include <stdexcept>
+
 namespace mirevale::testing {
 
 std::optional<InMemoryKeychain::Scripted> InMemoryKeychain::takeScripted(Operation operation) {
@@ -71,6 +75,16 @@ std::optional<QByteArray> InMemoryKeychain::item(const QString& key) const {
 void InMemoryKeychain::setItem(const QString& key, const QByteArray& data) {
     const std::lock_guard lock(mutex_);
     items_.insert(key, data);
+}
+
+QList<Account> InMemoryKeychain::storedAccounts() const {
+    const auto data = item(KeychainStorage::accountsStorageKey);
+    if (!data)
+        return {};
+    auto accounts = Account::listFromJson(*data);
+    if (!accounts)
+        throw std::runtime_error("the stored accounts do not decode");
+    return std::move(accounts).value();
 }
 
 QStringList InMemoryKeychain::calls() const {

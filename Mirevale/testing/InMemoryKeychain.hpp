@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounts/KeychainWrapper.hpp"
+#include "core/model/Account.hpp"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +29,10 @@ public:
 
     std::optional<QByteArray> item(const QString& key) const;
     void setItem(const QString& key, const QByteArray& data);
+    // The accounts the account store keeps under its key, as it wrote them;
+    // none without the item. An item that does not decode throws
+    // std::runtime_error, which fails the test that reads it.
+    QList<Account> storedAccounts() const;
 
     // "add <key>", "delete <key>", "get <key>", in call order.
     QStringList calls() const;

@@ -21,6 +21,4 @@ bool isValidUtf8(std::string_view text);
 // The text with each byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string toValidUtf8(std::string_view text);
 
-void appendUtf8(std::string& out, char32_t rune);
-
 } // namespace mirevale::domain

@@ -18,7 +18,6 @@
 using namespace mirevale;
 using domain::Account;
 using domain::Error;
-using domain::Expected;
 using domain::MergeRequest;
 using domain::Repository;
 
@@ -31,7 +30,7 @@ namespace {
 // account (repositories in two pages).
 class ScriptedClient final : public git::Client {
 public:
-    Expected<Account> FetchAccount(Account account) const override {
+    domain::Expected<Account> FetchAccount(Account account) const override {
         if (auto failure = scriptedFailure(account))
             return *failure;
         account.Username = "confirmed-" + account.Username;

@@ -146,6 +146,14 @@ TEST(BitbucketQuery, SemicolonIsAnOrdinaryCharacter) {
     EXPECT_EQ(query->encode(), "a=1%3Bb%3D2");
 }
 
+TEST(BitbucketQuery, DecodesEscapesInEitherCaseAndRefusesBrokenOnes) {
+    auto query = git::bitbucket::Query::parse("a=%2f%2F+%41");
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->encode(), "a=%2F%2F+A");
+    for (const char* raw : {"a=%zz", "a=%4", "%=1", "a=%4g", "a=%-1", "a=%+1", "a=% 1"})
+        EXPECT_FALSE(git::bitbucket::Query::parse(raw)) << raw;
+}
+
 TEST(BitbucketAuthorization, JoinsNameAndPasswordUnchanged) {
     EXPECT_EQ(*Client::getAuthorizationHeader("team:member", "p\xC3\xA4sswörd✓"),
               "Basic dGVhbTptZW1iZXI6cMOkc3N3w7ZyZOKckw==");

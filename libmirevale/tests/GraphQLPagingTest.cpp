@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 using namespace mirevale;
-using domain::Expected;
 using domain::Status;
 using git::PageInfo;
 
@@ -23,7 +22,7 @@ protected:
     // Reads {"next": bool, "cursor": text or null, "items": [text...]} pages.
     Status list(std::vector<std::string>& items) {
         return client.doPaginatedRequests(
-            account, "query", [&](const git::HttpResponse& answer) -> Expected<PageInfo> {
+            account, "query", [&](const git::HttpResponse& answer) -> domain::Expected<PageInfo> {
                 PageInfo page;
                 std::vector<std::string> pageItems;
                 auto failure =

@@ -1,5 +1,5 @@
 #include "LoopbackServer.hpp"
-#include "PreferencesHost.hpp"
+#include "WindowDriver.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/events/NotificationName.hpp"
@@ -28,9 +28,18 @@ using testing::Gate;
 
 const std::string goodToken = "ghp-loopback-good";
 
+// Opens the preferences window as the menu does and waits until it shows.
+ui::PreferencesWindow* openPreferences(app::CompositionRoot& root) {
+    root.openSettings();
+    ui::PreferencesWindow* window = root.preferencesWindow();
+    if (!window || !window->view() || !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
-// The preferences view in a window on a real X server, over the application
+// The preferences window on a real X server, opened as the menu opens it, over the application
 // as the composition root builds it, with the real provider library talking to
 // a loopback server that plays GitHub at a self-hosted base address: an
 // account is added through the sign-in sheet and shows in the list.
@@ -71,16 +80,16 @@ private slots:
         facilities.logSink = logs;
         app::CompositionRoot root(std::move(facilities), nullptr);
 
-        testing::PreferencesHost host(root.viewEngine());
-        QVERIFY(host.isValid());
-        QVERIFY(host.show());
-        QCOMPARE(host.window().size(), QSize(700, 440));
-        QCOMPARE(host.view().property("title").toString(), QStringLiteral("General"));
+        ui::PreferencesWindow* window = openPreferences(root);
+        QVERIFY(window);
+        testing::WindowDriver host(*window);
+        QCOMPARE(window->size(), QSize(700, 440));
+        QCOMPARE(window->title(), QStringLiteral("General"));
 
         // As the search panel's no-accounts message asks.
         root.services().notificationCenter.resolve()->post(NotificationName::settingsSwitchTab,
                                                            SettingsView::Tab::accounts);
-        QCOMPARE(host.view().property("title").toString(), QStringLiteral("Accounts"));
+        QCOMPARE(window->title(), QStringLiteral("Accounts"));
         QTRY_VERIFY(host.byText(QStringLiteral("Click the add (+) button to add a new account")));
 
         host.click(host.byAccessibleName(QStringLiteral("Add account")));
@@ -101,7 +110,7 @@ private slots:
 
         // While the provider has not answered, the window goes on drawing:
         // the loading layer shows and its indicator turns.
-        QSignalSpy frames(&host.window(), &QQuickWindow::frameSwapped);
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
         host.click(signIn);
         QQuickItem* layer = host.byObjectName(QStringLiteral("loadingLayer"));
         QVERIFY(layer);
@@ -129,16 +138,13 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->property("host").toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(row->property("username").toString(), QStringLiteral("octocat"));
-        QCOMPARE(testing::PreferencesHost::accessibleName(row),
-                 QStringLiteral("127.0.0.1, octocat"));
+        QCOMPARE(testing::WindowDriver::accessibleName(row), QStringLiteral("127.0.0.1, octocat"));
 
-        const auto stored =
-            Account::listFromJson(*keychain->item(KeychainStorage::accountsStorageKey));
-        QVERIFY(stored);
-        QCOMPARE(stored.value().size(), 1);
-        QCOMPARE(stored.value().first().username, QStringLiteral("octocat"));
-        QCOMPARE(stored.value().first().urlText(), baseURL);
-        QCOMPARE(stored.value().first().token, QString::fromStdString(goodToken));
+        const QList<Account> stored = keychain->storedAccounts();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().username, QStringLiteral("octocat"));
+        QCOMPARE(stored.first().urlText(), baseURL);
+        QCOMPARE(stored.first().token, QString::fromStdString(goodToken));
 
         host.click(row);
         QCOMPARE(host.byObjectName(QStringLiteral("URL value"))->property("text").toString(),
@@ -157,9 +163,9 @@ private slots:
     void launchAtLoginIsReadAgainWhenTheWindowShows() {
         testing::FakeServices fakes;
         app::CompositionRoot root(fakes.facilities(), nullptr);
-        testing::PreferencesHost host(root.viewEngine());
-        QVERIFY(host.isValid());
-        QVERIFY(host.show());
+        ui::PreferencesWindow* window = openPreferences(root);
+        QVERIFY(window);
+        testing::WindowDriver host(*window);
         QQuickItem* toggle = host.byObjectName(QStringLiteral("launchAtLogin"));
         QVERIFY(toggle);
         QVERIFY(!toggle->property("checked").toBool());
@@ -174,9 +180,9 @@ private slots:
             platform::XdgAutostart::execValue(QCoreApplication::applicationFilePath()) + u'\n';
         QVERIFY2(QString::fromUtf8(entry.readAll()).contains(execLine), qPrintable(execLine));
 
-        host.window().hide();
+        window->close();
         QVERIFY(QFile::remove(platform::XdgAutostart::entryPath()));
-        QVERIFY(host.show());
+        QCOMPARE(openPreferences(root), window);
         QTRY_VERIFY(!toggle->property("checked").toBool());
     }
 

@@ -31,8 +31,8 @@ public:
     bool isVisible() const override { return visible_; }
     QSize size() const override { return QSize(680, 450); }
     void setPosition(QPoint) override {}
-    void orderOut() override {
-        events_->append(QStringLiteral("panel.orderOut"));
+    void hide() override {
+        events_->append(QStringLiteral("panel.hide"));
         visible_ = false;
         if (key_) {
             key_ = false;
@@ -40,9 +40,9 @@ public:
                 delegate_->windowDidResignKey();
         }
     }
-    void clearFirstResponder() override {}
-    void makeKeyAndOrderFront() override {
-        events_->append(QStringLiteral("panel.makeKeyAndOrderFront"));
+    void clearFocus() override {}
+    void showAndFocus() override {
+        events_->append(QStringLiteral("panel.showAndFocus"));
         visible_ = true;
         if (!key_) {
             key_ = true;
@@ -277,8 +277,7 @@ private slots:
         (*parts.releaseShortcut)();
         QVERIFY(!application.appDelegate().searchPanelController().isShowing());
         // The toggle's order-out, then the hiding bookkeeping's own.
-        QCOMPARE(*parts.events(),
-                 QStringList({"panel.makeKeyAndOrderFront", "panel.orderOut", "panel.orderOut"}));
+        QCOMPARE(*parts.events(), QStringList({"panel.showAndFocus", "panel.hide", "panel.hide"}));
     }
 
     // A first launch: onboarding shows and start-up finishes without waiting
@@ -308,7 +307,7 @@ private slots:
         delegate.statusBarController().showSearchPanel(); // showing: nothing
         QVERIFY(delegate.searchPanelController().isShowing());
         QVERIFY(!parts.events()->contains("panel.installContent"));
-        QCOMPARE(parts.events()->count("panel.makeKeyAndOrderFront"), 2);
+        QCOMPARE(parts.events()->count("panel.showAndFocus"), 2);
 
         parts.fakes.logs->clear();
         (*parts.finishOnboarding)();

@@ -1,8 +1,8 @@
-// Shows the preferences view in a window and saves pictures of its states
+// Opens the preferences window and saves pictures of its states
 // into the folder named by the first argument: both tabs, the provider
 // popover, each sign-in sheet, a failure text and the loading layer. Run it
 // on an X server of its own (scripts/screenshot-preferences.sh does).
-#include "PreferencesHost.hpp"
+#include "WindowDriver.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
 #include "core/events/SettingsView.hpp"
@@ -17,10 +17,10 @@ using namespace mirevale;
 
 namespace {
 
-bool save(testing::PreferencesHost& host, const QString& folder, const QString& name) {
+bool save(QQuickWindow& window, const QString& folder, const QString& name) {
     // Let animations (popups opening, the busy indicator) settle.
     QTest::qWait(400);
-    const QImage image = host.window().grabWindow();
+    const QImage image = window.grabWindow();
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     if (image.isNull() || !image.save(path, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -49,17 +49,19 @@ int main(int argc, char* argv[]) {
 
     testing::FakeServices fakes;
     app::CompositionRoot root(fakes.facilities(), nullptr);
-    testing::PreferencesHost host(root.viewEngine());
-    if (!host.isValid() || !host.show())
+    root.openSettings();
+    ui::PreferencesWindow* window = root.preferencesWindow();
+    if (!window || !window->view() || !QTest::qWaitForWindowExposed(window))
         return 1;
-    bool ok = save(host, folder, QStringLiteral("general"));
+    testing::WindowDriver host(*window);
+    bool ok = save(*window, folder, QStringLiteral("general"));
 
     const auto switchTo = [&root](SettingsView::Tab tab) {
         root.services().notificationCenter.resolve()->post(NotificationName::settingsSwitchTab,
                                                            tab);
     };
     switchTo(SettingsView::Tab::accounts);
-    ok = save(host, folder, QStringLiteral("accounts-empty")) && ok;
+    ok = save(*window, folder, QStringLiteral("accounts-empty")) && ok;
 
     const auto store = root.services().accountStore.resolve();
     const QList<Account> accounts{
@@ -76,11 +78,11 @@ int main(int argc, char* argv[]) {
         (void)store->add(account);
     QTest::qWait(100);
     host.click(host.byAccessibleName(QStringLiteral("gitlab.example.com, tanuki")));
-    ok = save(host, folder, QStringLiteral("accounts")) && ok;
+    ok = save(*window, folder, QStringLiteral("accounts")) && ok;
 
     host.click(host.byAccessibleName(QStringLiteral("Add account")));
     ok = waitFor([&host] { return host.providerButton(QStringLiteral("GitLab")); }) && ok;
-    ok = save(host, folder, QStringLiteral("provider-popover")) && ok;
+    ok = save(*window, folder, QStringLiteral("provider-popover")) && ok;
 
     const auto openSheet = [&](const QString& provider, const QString& title) {
         if (!host.providerButton(provider)) {
@@ -97,16 +99,16 @@ int main(int argc, char* argv[]) {
 
     ok =
         openSheet(QStringLiteral("GitHub"), QStringLiteral("Sign in to your GitHub account")) && ok;
-    ok = save(host, folder, QStringLiteral("sheet-github")) && ok;
+    ok = save(*window, folder, QStringLiteral("sheet-github")) && ok;
     cancelSheet();
     ok =
         openSheet(QStringLiteral("GitLab"), QStringLiteral("Sign in to your GitLab account")) && ok;
-    ok = save(host, folder, QStringLiteral("sheet-gitlab")) && ok;
+    ok = save(*window, folder, QStringLiteral("sheet-gitlab")) && ok;
     cancelSheet();
     ok = openSheet(QStringLiteral("Bitbucket"),
                    QStringLiteral("Sign in to your Bitbucket account")) &&
          ok;
-    ok = save(host, folder, QStringLiteral("sheet-bitbucket")) && ok;
+    ok = save(*window, folder, QStringLiteral("sheet-bitbucket")) && ok;
 
     // The tallest form with a failure text.
     host.retype(host.byAccessibleName(QStringLiteral("URL")), QStringLiteral("api.bitbucket.org"));
@@ -115,7 +117,7 @@ int main(int argc, char* argv[]) {
     host.click(host.byAccessibleName(QStringLiteral("API token")));
     host.type(QStringLiteral("api-token"));
     host.click(host.byText(QStringLiteral("Sign in")));
-    ok = save(host, folder, QStringLiteral("sheet-bitbucket-failure")) && ok;
+    ok = save(*window, folder, QStringLiteral("sheet-bitbucket-failure")) && ok;
     cancelSheet();
 
     // The main queue of the fakes runs only when told, so the check stays under way.
@@ -124,7 +126,7 @@ int main(int argc, char* argv[]) {
     host.click(host.byAccessibleName(QStringLiteral("Token")));
     host.type(QStringLiteral("ghp-token"));
     host.click(host.byText(QStringLiteral("Sign in")));
-    ok = save(host, folder, QStringLiteral("sheet-loading")) && ok;
+    ok = save(*window, folder, QStringLiteral("sheet-loading")) && ok;
     if (!ok)
         std::fprintf(stderr, "some state did not show\n");
     return ok ? 0 : 1;

@@ -4,7 +4,7 @@
 #include "core/accounts/KeychainWrapper.hpp"
 #include "core/model/Account.hpp"
 #include "core/support/AnyError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QList>
 #include <QString>

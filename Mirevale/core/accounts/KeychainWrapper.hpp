@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/accounts/KeychainError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QByteArray>
 #include <QString>

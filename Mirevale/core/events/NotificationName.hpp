@@ -8,7 +8,7 @@ namespace mirevale::NotificationName {
 
 // No object: the panel became key while hidden, after it was centred and marked showing.
 inline const QString searchPanelDidAppear = QStringLiteral("SearchPanel.didAppear");
-// No object: the showing panel stopped being key, after it was ordered out.
+// No object: the showing panel stopped being key, after it was hidden.
 inline const QString searchPanelDidDisappear = QStringLiteral("SearchPanel.didDisappear");
 // Object: a SearchBarCommand.
 inline const QString searchBarPerformCommand = QStringLiteral("SearchBar.performCommand");

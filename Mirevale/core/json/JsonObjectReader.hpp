@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/DecodingError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "core/logging/Log.hpp"
 
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 
 namespace mirevale {
 namespace {
@@ -13,7 +13,7 @@ const QString onboardingCategory = QStringLiteral("onboarding");
 } // namespace
 
 QString Log::subsystem() {
-    return QString::fromLatin1(bundleIdentifier);
+    return QString::fromLatin1(applicationId);
 }
 
 Logger Log::general(std::shared_ptr<LogSink> sink) {

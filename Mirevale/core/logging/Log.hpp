@@ -8,7 +8,7 @@
 
 namespace mirevale {
 
-// The application's loggers, one per category, all under the bundle identifier
+// The application's loggers, one per category, all under the application id
 // as subsystem. The composition root hands in the system log's sink; tests
 // hand in a capturing one.
 class Log {

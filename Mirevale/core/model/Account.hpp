@@ -2,7 +2,7 @@
 
 #include "core/json/CompactJsonWriter.hpp"
 #include "core/json/DecodingError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QByteArray>
 #include <QJsonValue>

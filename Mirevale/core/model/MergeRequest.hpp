@@ -2,7 +2,7 @@
 
 #include "core/desktop/UrlOpener.hpp"
 #include "core/json/DecodingError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QJsonValue>
 #include <QString>

@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -218,105 +220,90 @@ private:
         return from;
     }
 
-    static int hexDigit(char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
-    static bool hex4(std::string_view text, std::size_t at, char16_t& unit) {
+    static bool hex4(QStringView text, qsizetype at, char16_t& unit) {
         if (at + 4 > text.size())
             return false;
-        unsigned value = 0;
-        for (std::size_t i = at; i < at + 4; ++i) {
-            const int digit = hexDigit(text[i]);
-            if (digit < 0)
+        char digits[4];
+        for (qsizetype i = 0; i < 4; ++i) {
+            const char16_t c = text[at + i].unicode();
+            if (c >= 0x80)
                 return false;
-            value = value << 4 | unsigned(digit);
+            digits[i] = char(c);
         }
-        unit = char16_t(value);
+        std::uint16_t value = 0;
+        const auto [end, error] = std::from_chars(digits, digits + 4, value, 16);
+        if (error != std::errc() || end != digits + 4)
+            return false;
+        unit = value;
         return true;
     }
 
-    static void appendUtf8(std::string& out, char32_t rune) {
-        if (rune < 0x80) {
-            out += char(rune);
-        } else if (rune < 0x800) {
-            out += char(0xc0 | (rune >> 6));
-            out += char(0x80 | (rune & 0x3f));
-        } else if (rune < 0x10000) {
-            out += char(0xe0 | (rune >> 12));
-            out += char(0x80 | ((rune >> 6) & 0x3f));
-            out += char(0x80 | (rune & 0x3f));
-        } else {
-            out += char(0xf0 | (rune >> 18));
-            out += char(0x80 | ((rune >> 12) & 0x3f));
-            out += char(0x80 | ((rune >> 6) & 0x3f));
-            out += char(0x80 | (rune & 0x3f));
-        }
-    }
-
-    // A text with escapes; a lone surrogate is left to the strict reader.
+    // A text with escapes; a lone surrogate is left to the strict reader. The
+    // whole text is decoded once and the escapes, plain ASCII in UTF-16 too,
+    // are replaced in place by the units they stand for.
     static bool unescape(std::string_view raw, QString& out) {
-        std::string text;
-        text.reserve(raw.size());
-        std::size_t plainStart = 0;
-        std::size_t at = 0;
-        while ((at = raw.find('\\', at)) != std::string_view::npos) {
-            text.append(raw.substr(plainStart, at - plainStart));
-            const char kind = raw[at + 1];
-            at += 2;
+        QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        // QString::fromUtf8 drops a leading byte order mark; the strict reader
+        // keeps it in a string with escapes.
+        if (raw.starts_with("\xEF\xBB\xBF"))
+            text.prepend(QChar(QChar::ByteOrderMark));
+        QChar* const data = text.data();
+        const QStringView view(text);
+        qsizetype write = 0;
+        qsizetype read = 0;
+        for (qsizetype at; (at = view.indexOf(u'\\', read)) >= 0;) {
+            std::memmove(data + write, data + read, std::size_t(at - read) * sizeof(QChar));
+            write += at - read;
+            if (at + 1 == view.size())
+                return false;
+            const char16_t kind = view[at + 1].unicode();
+            read = at + 2;
             switch (kind) {
-            case '"':
-            case '\\':
-            case '/':
-                text += kind;
+            case u'"':
+            case u'\\':
+            case u'/':
+                data[write++] = QChar(kind);
                 break;
-            case 'b':
-                text += '\b';
+            case u'b':
+                data[write++] = u'\b';
                 break;
-            case 'f':
-                text += '\f';
+            case u'f':
+                data[write++] = u'\f';
                 break;
-            case 'n':
-                text += '\n';
+            case u'n':
+                data[write++] = u'\n';
                 break;
-            case 'r':
-                text += '\r';
+            case u'r':
+                data[write++] = u'\r';
                 break;
-            case 't':
-                text += '\t';
+            case u't':
+                data[write++] = u'\t';
                 break;
-            case 'u': {
+            case u'u': {
                 char16_t unit = 0;
-                if (!hex4(raw, at, unit))
+                if (!hex4(view, read, unit))
                     return false;
-                at += 4;
+                read += 4;
                 if (QChar::isLowSurrogate(unit))
                     return false;
+                data[write++] = QChar(unit);
                 if (QChar::isHighSurrogate(unit)) {
                     char16_t low = 0;
-                    if (raw.substr(at, 2) != "\\u" || !hex4(raw, at + 2, low) ||
+                    if (view.mid(read, 2) != u"\\u" || !hex4(view, read + 2, low) ||
                         !QChar::isLowSurrogate(low))
                         return false;
-                    at += 6;
-                    appendUtf8(text, QChar::surrogateToUcs4(unit, low));
-                } else {
-                    appendUtf8(text, unit);
+                    read += 6;
+                    data[write++] = QChar(low);
                 }
                 break;
             }
             default:
                 return false;
             }
-            plainStart = at;
         }
-        text.append(raw.substr(plainStart));
-        out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        std::memmove(data + write, data + read, std::size_t(view.size() - read) * sizeof(QChar));
+        text.truncate(write + view.size() - read);
+        out = std::move(text);
         return true;
     }
 

@@ -5,7 +5,7 @@
 #include "core/model/MergeRequest.hpp"
 #include "core/model/Repository.hpp"
 #include "core/provider/ResponseError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QByteArrayView>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "core/model/Repository.hpp"
 #include "core/model/Result.hpp"
 #include "core/support/AnyError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QList>
 

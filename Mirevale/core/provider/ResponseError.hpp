@@ -3,7 +3,7 @@
 #include "core/json/DecodingError.hpp"
 #include "core/model/Account.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QJsonValue>
 #include <QList>

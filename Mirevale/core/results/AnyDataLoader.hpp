@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <typeinfo>
 
 namespace mirevale {
 
@@ -15,9 +14,7 @@ public:
     template <ResultItemDataLoader Loader>
     requires std::same_as<typename Loader::Item, Item>
     explicit AnyDataLoader(std::shared_ptr<Loader> loader)
-        : _load([loader](bool reloadCache) { return loader->load(reloadCache); })
-        , loader_(loader)
-        , loaderType_(&typeid(Loader)) {}
+        : _load([loader](bool reloadCache) { return loader->load(reloadCache); }) {}
 
     LoadPublisher<Item> load(bool reloadCache) const { return _load(reloadCache); }
 
@@ -29,17 +26,8 @@ public:
         return QStringLiteral("AnyDataLoader<%1>").arg(kind);
     }
 
-    // The wrapped loader when it is a Loader, else null.
-    template <class Loader> std::shared_ptr<Loader> loader() const {
-        if (*loaderType_ != typeid(Loader))
-            return nullptr;
-        return std::static_pointer_cast<Loader>(loader_);
-    }
-
 private:
     std::function<LoadPublisher<Item>(bool)> _load;
-    std::shared_ptr<void> loader_;
-    const std::type_info* loaderType_;
 };
 
 } // namespace mirevale

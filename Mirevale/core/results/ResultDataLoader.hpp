@@ -81,11 +81,6 @@ public:
         return result;
     }
 
-    const std::shared_ptr<MirevaleAPI>& mirevaleAPI() const { return mirevaleAPI_; }
-    const std::shared_ptr<ItemCache>& cache() const { return cache_; }
-    const std::shared_ptr<AccountStore>& accountStore() const { return accountStore_; }
-    const AnyResultItemPinner<Item>& pinner() const { return pinner_; }
-
 protected:
     struct Kind {
         Result<QList<Item>> (MirevaleAPI::*providerCall)(const QList<Account>&) const;

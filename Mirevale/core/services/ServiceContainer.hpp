@@ -3,7 +3,7 @@
 #include "core/accounts/AccountStore.hpp"
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/accounts/KeychainWrapper.hpp"
-#include "core/desktop/Pasteboard.hpp"
+#include "core/desktop/Clipboard.hpp"
 #include "core/desktop/Updater.hpp"
 #include "core/desktop/UrlOpener.hpp"
 #include "core/events/NotificationCenter.hpp"
@@ -49,7 +49,7 @@ public:
         // Opens web addresses in the user's browser.
         std::shared_ptr<UrlOpener> urlOpener;
         // The clipboard that results are copied to.
-        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<Clipboard> clipboard;
     };
 
     explicit ServiceContainer(Facilities facilities);
@@ -61,7 +61,7 @@ private:
 
 public:
     const std::shared_ptr<UrlOpener>& urlOpener() const { return facilities_.urlOpener; }
-    const std::shared_ptr<Pasteboard>& pasteboard() const { return facilities_.pasteboard; }
+    const std::shared_ptr<Clipboard>& clipboard() const { return facilities_.clipboard; }
 
     // Loggers of each category over the facilities' sink.
     Logger generalLogger() const;

@@ -30,10 +30,6 @@ public:
     ServiceRegistration(const ServiceRegistration&) = delete;
     ServiceRegistration& operator=(const ServiceRegistration&) = delete;
 
-    const QString& name() const { return name_; }
-    ServiceScope scope() const { return scope_; }
-    bool hasInstance() const { return instance_.has_value(); }
-
     Service resolve() {
         requireMainThread();
         if (instance_)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shortcuts/KeyboardShortcut.hpp"
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QString>
 #include <QVariant>

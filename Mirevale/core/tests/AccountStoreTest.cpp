@@ -26,14 +26,6 @@ Account makeAccount(int number, Account::Provider provider = Account::Provider::
         QStringLiteral("user%1").arg(number), secretToken + QString::number(number));
 }
 
-QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
-    const auto data = keychain.item(key);
-    if (!data)
-        return {};
-    auto accounts = Account::listFromJson(*data);
-    return accounts ? accounts.value() : QList<Account>{};
-}
-
 // Records what it is told, and where that falls among the store's signals.
 class RecordingObserver final : public AccountStoreObserver {
 public:
@@ -149,7 +141,7 @@ private slots:
         QCOMPARE(observer->received, QList<QList<Account>>{{makeAccount(1)}});
         QCOMPARE(store->accounts(),
                  (QList<Account>{makeAccount(1), makeAccount(2, Account::Provider::gitlab)}));
-        QCOMPARE(storedAccounts(*keychain), store->accounts());
+        QCOMPARE(keychain->storedAccounts(), store->accounts());
         QCOMPARE(messages(), QStringList{"add account (id: 00000000-0000-4000-8000-000000000002, "
                                          "provider: GitLab, url: <private>)"});
         QCOMPARE(sink->entries().first().level, LogLevel::notice);
@@ -161,7 +153,7 @@ private slots:
         QVERIFY(!store->add(makeAccount(1)));
         QVERIFY(!store->add(makeAccount(1)));
         QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), makeAccount(1)}));
-        QCOMPARE(storedAccounts(*keychain).size(), 2);
+        QCOMPARE(keychain->storedAccounts().size(), 2);
     }
 
     void storedItemIsTheCompactJsonArray() {
@@ -200,7 +192,7 @@ private slots:
         QVERIFY(observer->received.isEmpty());
         QCOMPARE(changed.count(), 0);
         // The stored item is never removed on the way to a save.
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(1)});
         QVERIFY(!keychain->calls().contains("delete " + key));
         QCOMPARE(messages().size(), 1); // only the add line
     }
@@ -209,8 +201,8 @@ private slots:
         keychain->setItem(key, Account::listToJson({makeAccount(1)}));
         QVERIFY(!store->add(makeAccount(2)));
         QCOMPARE(keychain->calls(), (QStringList{"get " + key, "add " + key}));
-        QCOMPARE(storedAccounts(*keychain), (QList<Account>{makeAccount(1), makeAccount(2)}));
-        QCOMPARE(store->accounts(), storedAccounts(*keychain));
+        QCOMPARE(keychain->storedAccounts(), (QList<Account>{makeAccount(1), makeAccount(2)}));
+        QCOMPARE(store->accounts(), keychain->storedAccounts());
     }
 
     void addAfterFailedReadReadsAgain() {
@@ -218,7 +210,7 @@ private slots:
         keychain->scriptStatus(InMemoryKeychain::Operation::get, 5, QStringLiteral("no service"));
         store->load();
         QVERIFY(!store->add(makeAccount(2)));
-        QCOMPARE(storedAccounts(*keychain), (QList<Account>{makeAccount(1), makeAccount(2)}));
+        QCOMPARE(keychain->storedAccounts(), (QList<Account>{makeAccount(1), makeAccount(2)}));
     }
 
     void addWhoseReadFailsSavesNothing() {
@@ -238,7 +230,7 @@ private slots:
         QCOMPARE(keychainError->operation(), QStringLiteral("get"));
         QCOMPARE(keychainError->status(), 5);
         QCOMPARE(keychain->calls(), QStringList{"get " + key});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(1)});
         QVERIFY(store->accounts().isEmpty());
         QVERIFY(observer->received.isEmpty());
     }
@@ -250,7 +242,7 @@ private slots:
         QCOMPARE(messages().size(), 2);
         QVERIFY(messages().at(1).startsWith("failed to load accounts: "));
         QVERIFY(!store->add(makeAccount(3)));
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(3)});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(3)});
     }
 
     void removeTellsObserversPublishesThenSaves() {
@@ -263,7 +255,7 @@ private slots:
         connect(store.get(), &AccountStore::accountsChanged, this, [&] {
             events.append(QStringLiteral("published %1, stored %2")
                               .arg(store->accounts().size())
-                              .arg(storedAccounts(*keychain).size()));
+                              .arg(keychain->storedAccounts().size()));
         });
         sink->clear();
 
@@ -274,7 +266,7 @@ private slots:
                  (QList<QList<Account>>{
                      {makeAccount(1), makeAccount(2, Account::Provider::bitbucket)}}));
         QCOMPARE(store->accounts(), QList<Account>{makeAccount(1)});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(1)});
         QCOMPARE(messages(), QStringList{"delete account (id: 00000000-0000-4000-8000-"
                                          "000000000002, provider: Bitbucket, url: <private>)"});
         assertNoTokenInLogs();
@@ -300,7 +292,7 @@ private slots:
         sink->clear();
         store->remove(makeAccount(1).id);
         QVERIFY(store->accounts().isEmpty());
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{makeAccount(1)});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(1)});
         QCOMPARE(messages().last(),
                  QStringLiteral("failed to delete account: keychain add failed (status 9): disk "
                                 "full"));

@@ -96,6 +96,9 @@ private slots:
             {"cjE=", "A", "team/one", "https://example.com/team/one"},
             {"cjI=", "A", "Kø <b> & \"x\" \\ \u2028 \U0001F600", "https://example.com/a?b=c&d"},
             {"cjM=", "B", "", ""},
+            // A leading byte order mark stays in a name with escapes, as the strict reader keeps
+            // it.
+            {"cjQ=", "B", "\uFEFF<b>", ""},
         };
         for (const auto& answer :
              {libraryRepositoryAnswer(repositories), libraryRepositoryAnswer({}),
@@ -107,8 +110,9 @@ private slots:
         }
         const auto scanned =
             AnswerReader::scan<Repository>(libraryRepositoryAnswer(repositories), "repositories");
-        QCOMPARE(scanned->items.size(), 3);
+        QCOMPARE(scanned->items.size(), 4);
         QCOMPARE(scanned->items[1].name, QString::fromUtf8("Kø <b> & \"x\" \\ \u2028 \U0001F600"));
+        QCOMPARE(scanned->items[3].name, QStringLiteral("\uFEFF<b>"));
 
         const auto mergeRequests = libraryMergeRequestAnswer(
             {{"bTE=", "A", "Fix <it>", "https://x.example/1", "team/app", true},

@@ -44,7 +44,7 @@ private slots:
                                              [](std::optional<AnyError>) {});
             }
             QVERIFY(!weak.expired());
-            QCOMPARE(loader.loader<EchoLoader>()->loads, 2);
+            QCOMPARE(weak.lock()->loads, 2);
         }
         QVERIFY(weak.expired());
         QCOMPARE(received.size(), 2);

@@ -116,8 +116,13 @@ private slots:
         std::atomic<int> delivered = 0;
         Cancellable subscription;
         {
-            const auto loader = container.repositoryDataLoader.resolve();
-            loadRuns = loader.loader<RepositoryDataLoader>();
+            // Built as the container builds it, so the test can watch it go.
+            auto made = std::make_shared<RepositoryDataLoader>(
+                container.mirevaleAPI.resolve(), cache, container.accountStore.resolve(),
+                container.repositoryPinner.resolve(), container.backgroundQueue.resolve(),
+                container.searchLogger());
+            loadRuns = made;
+            const AnyDataLoader<Repository> loader(std::move(made));
             subscription = loader.load(false)
                                .subscribeOn(container.backgroundQueue.resolve())
                                .receiveOn(container.mainQueue.resolve())

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(int(LogLevel::error), 3);
     }
 
-    void systemLoggersUseTheBundleIdentifier() {
+    void systemLoggersUseTheApplicationId() {
         QCOMPARE(Log::subsystem(), "app.mirevale.Mirevale");
         const auto sink = std::make_shared<testing::CapturingLogSink>();
         QCOMPARE(Log::general(sink).category(), "general");

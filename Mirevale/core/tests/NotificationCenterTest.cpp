@@ -13,17 +13,7 @@ class NotificationCenterTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void theSevenNames() {
-        QCOMPARE(NotificationName::searchPanelDidAppear, "SearchPanel.didAppear");
-        QCOMPARE(NotificationName::searchPanelDidDisappear, "SearchPanel.didDisappear");
-        QCOMPARE(NotificationName::searchBarPerformCommand, "SearchBar.performCommand");
-        QCOMPARE(NotificationName::searchBarCopyWhenTextNotSelected,
-                 "SearchBar.copyWhenTextNotSelected");
-        QCOMPARE(NotificationName::searchBarRefresh, "SearchBar.refresh");
-        QCOMPARE(NotificationName::searchBarPin, "SearchBar.pin");
-        QCOMPARE(NotificationName::settingsSwitchTab, "Settings.switchTab");
-    }
-
+    // Each of the seven names reaches its own observers and no other's, at once.
     void deliversSynchronouslyByName() {
         NotificationCenter center;
         QStringList seen;
@@ -32,14 +22,21 @@ private slots:
         auto copy = onCopyWhenTextNotSelected(center, [&] { seen.append("copy"); });
         auto appear = onSearchPanelDidAppear(center, [&] { seen.append("appear"); });
         auto disappear = onSearchPanelDidDisappear(center, [&] { seen.append("disappear"); });
+        auto command = center.addObserver(NotificationName::searchBarPerformCommand,
+                                          [&](const Notification&) { seen.append("command"); });
+        auto tab = center.addObserver(NotificationName::settingsSwitchTab,
+                                      [&](const Notification&) { seen.append("tab"); });
         center.post(NotificationName::searchBarPin);
         QCOMPARE(seen, QStringList{"pin"});
         center.post(NotificationName::searchBarRefresh);
         center.post(NotificationName::searchBarCopyWhenTextNotSelected);
         center.post(NotificationName::searchPanelDidAppear);
         center.post(NotificationName::searchPanelDidDisappear);
+        center.post(NotificationName::searchBarPerformCommand);
+        center.post(NotificationName::settingsSwitchTab);
         center.post("SearchBar.other");
-        QCOMPARE(seen, (QStringList{"pin", "refresh", "copy", "appear", "disappear"}));
+        QCOMPARE(seen,
+                 (QStringList{"pin", "refresh", "copy", "appear", "disappear", "command", "tab"}));
     }
 
     void observationEndsWithItsOwner() {

@@ -158,6 +158,25 @@ class ResultDataLoaderTest : public QObject {
                                                QString::fromLatin1(Kind<Item>::fetchMessage)}));
     }
 
+    template <class Item> void checkTwoResolutionsShare() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        const auto first = Kind<Item>::loader(container);
+        const auto second = Kind<Item>::loader(container);
+        QCOMPARE(s.made->count("mirevaleAPI"), 1);
+        // An account and a pin given once reach both.
+        addAccount(container);
+        const QList<Item> items = Kind<Item>::items("a");
+        s.userDefaults->set(QString::fromLatin1(Kind<Item>::pinKey), QStringList({items[1].id}));
+        Kind<Item>::script(s, Result<QList<Item>>::success(items));
+
+        auto fromFirst = load(s, first, false);
+        auto fromSecond = load(s, second, false);
+        QCOMPARE(fromFirst->lists, QList<QList<Item>>({pinned(items, {items[1].id})}));
+        QCOMPARE(fromSecond->lists, fromFirst->lists);
+        QCOMPARE(Kind<Item>::calls(s), 1); // the second answered from the first one's cache
+    }
+
 private slots:
     void noAccounts_data() {
         QTest::addColumn<bool>("reloadCache");
@@ -350,9 +369,13 @@ private slots:
         std::weak_ptr<RepositoryDataLoader> weak;
         std::shared_ptr<Delivery<Repository>> delivery;
         {
-            const auto loader = container.repositoryDataLoader.resolve();
-            weak = loader.loader<RepositoryDataLoader>();
-            delivery = subscribe(s, loader, false);
+            // Built as the container builds it, so the test can watch it go.
+            auto loader = std::make_shared<RepositoryDataLoader>(
+                container.mirevaleAPI.resolve(), container.repositoryCache.resolve(),
+                container.accountStore.resolve(), container.repositoryPinner.resolve(),
+                container.backgroundQueue.resolve(), container.searchLogger());
+            weak = loader;
+            delivery = subscribe(s, AnyDataLoader<Repository>(std::move(loader)), false);
         }
         s.backgroundQueue->runDue();
         QVERIFY(!weak.expired()); // the scheduled fetch holds it
@@ -362,25 +385,19 @@ private slots:
         QVERIFY(weak.expired());
     }
 
-    void twoResolutionsShareOneCache() {
-        FakeServices s;
-        ServiceContainer container(s.facilities());
-        addAccount(container);
-        const auto first = container.repositoryDataLoader.resolve();
-        const auto second = container.repositoryDataLoader.resolve();
-        const auto one = first.loader<RepositoryDataLoader>();
-        const auto two = second.loader<RepositoryDataLoader>();
-        QVERIFY(one && two);
-        QVERIFY(one != two);
-        QCOMPARE(one->cache(), two->cache());
-        QCOMPARE(one->mirevaleAPI(), two->mirevaleAPI());
-        QCOMPARE(one->accountStore(), two->accountStore());
-
-        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
-        load(s, first, false);
-        auto fromSecond = load(s, second, false);
-        QCOMPARE(fromSecond->lists.first(), Kind<Repository>::items("a"));
-        QCOMPARE(s.api->repositoryCalls().size(), 1);
+    // Every resolution builds a loader over the one provider client, cache,
+    // account store and pin store of its kind.
+    void twoResolutionsShareTheirServices_data() {
+        QTest::addColumn<bool>("mergeRequests");
+        QTest::newRow("repositories") << false;
+        QTest::newRow("merge requests") << true;
+    }
+    void twoResolutionsShareTheirServices() {
+        QFETCH(bool, mergeRequests);
+        if (mergeRequests)
+            checkTwoResolutionsShare<MergeRequest>();
+        else
+            checkTwoResolutionsShare<Repository>();
     }
 
     void logsNeverShowTheToken() {

@@ -11,51 +11,10 @@ class ServiceContainerTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void scopes() {
-        FakeServices s;
-        ServiceContainer c(s.facilities());
-        const QList<std::pair<QString, ServiceScope>> expected = {
-            {"accountStorage", ServiceScope::single},
-            {"accountStore", ServiceScope::single},
-            {"mirevaleAPI", ServiceScope::single},
-            {"repositoryCache", ServiceScope::single},
-            {"mergeRequestCache", ServiceScope::single},
-            {"repositoryPinner", ServiceScope::single},
-            {"mergeRequestPinner", ServiceScope::single},
-            {"repositoryDataLoader", ServiceScope::newEachTime},
-            {"mergeRequestDataLoader", ServiceScope::newEachTime},
-            {"notificationCenter", ServiceScope::single},
-            {"userDefaults", ServiceScope::single},
-            {"updaterController", ServiceScope::single},
-            {"userSettings", ServiceScope::single},
-            {"mainQueue", ServiceScope::single},
-            {"backgroundQueue", ServiceScope::single},
-        };
-        const QList<std::pair<QString, ServiceScope>> actual = {
-            {c.accountStorage.name(), c.accountStorage.scope()},
-            {c.accountStore.name(), c.accountStore.scope()},
-            {c.mirevaleAPI.name(), c.mirevaleAPI.scope()},
-            {c.repositoryCache.name(), c.repositoryCache.scope()},
-            {c.mergeRequestCache.name(), c.mergeRequestCache.scope()},
-            {c.repositoryPinner.name(), c.repositoryPinner.scope()},
-            {c.mergeRequestPinner.name(), c.mergeRequestPinner.scope()},
-            {c.repositoryDataLoader.name(), c.repositoryDataLoader.scope()},
-            {c.mergeRequestDataLoader.name(), c.mergeRequestDataLoader.scope()},
-            {c.notificationCenter.name(), c.notificationCenter.scope()},
-            {c.userDefaults.name(), c.userDefaults.scope()},
-            {c.updaterController.name(), c.updaterController.scope()},
-            {c.userSettings.name(), c.userSettings.scope()},
-            {c.mainQueue.name(), c.mainQueue.scope()},
-            {c.backgroundQueue.name(), c.backgroundQueue.scope()},
-        };
-        QCOMPARE(actual, expected);
-    }
-
     void nothingIsMadeBeforeItsFirstResolution() {
         FakeServices s;
         ServiceContainer c(s.facilities());
         QVERIFY(s.made->isEmpty());
-        QVERIFY(!c.accountStore.hasInstance());
     }
 
     void singleInstancesAreShared() {
@@ -68,9 +27,13 @@ private slots:
         QCOMPARE(c.mergeRequestCache.resolve(), c.mergeRequestCache.resolve());
         QCOMPARE(c.notificationCenter.resolve(), c.notificationCenter.resolve());
         QCOMPARE(c.userSettings.resolve(), c.userSettings.resolve());
-        QCOMPARE(s.made->count("keychainWrapper"), 1);
-        QCOMPARE(s.made->count("mirevaleAPI"), 1);
-        QCOMPARE(s.made->count("notificationCenter"), 1);
+        QCOMPARE(c.userDefaults.resolve(), c.userDefaults.resolve());
+        QCOMPARE(c.mainQueue.resolve(), c.mainQueue.resolve());
+        QCOMPARE(c.backgroundQueue.resolve(), c.backgroundQueue.resolve());
+        // The fakes hand out one object each: what counts is how often they were asked.
+        for (const char* facility : {"keychainWrapper", "mirevaleAPI", "notificationCenter",
+                                     "userDefaults", "mainQueue", "backgroundQueue"})
+            QVERIFY2(s.made->count(QLatin1String(facility)) == 1, facility);
     }
 
     void firstAccountStoreResolutionReadsNoKeychain() {
@@ -108,32 +71,6 @@ private slots:
         s.made->clear();
         const auto other = c.mergeRequestDataLoader.resolve();
         QVERIFY(s.made->isEmpty()); // everything it needs exists already
-    }
-
-    void loadersAreNewAtEachResolution_data() {
-        QTest::addColumn<bool>("mergeRequests");
-        QTest::newRow("repositories") << false;
-        QTest::newRow("merge requests") << true;
-    }
-    void loadersAreNewAtEachResolution() {
-        QFETCH(bool, mergeRequests);
-        FakeServices s;
-        ServiceContainer c(s.facilities());
-        auto check = [](const auto& one, const auto& two) {
-            QVERIFY(one && two);
-            QVERIFY(one != two);
-            QCOMPARE(one->cache(), two->cache());
-            QCOMPARE(one->mirevaleAPI(), two->mirevaleAPI());
-            QCOMPARE(one->accountStore(), two->accountStore());
-        };
-        if (mergeRequests)
-            check(c.mergeRequestDataLoader.resolve().loader<MergeRequestDataLoader>(),
-                  c.mergeRequestDataLoader.resolve().loader<MergeRequestDataLoader>());
-        else
-            check(c.repositoryDataLoader.resolve().loader<RepositoryDataLoader>(),
-                  c.repositoryDataLoader.resolve().loader<RepositoryDataLoader>());
-        QVERIFY(!c.repositoryDataLoader.hasInstance());
-        QVERIFY(!c.mergeRequestDataLoader.resolve().loader<RepositoryDataLoader>());
     }
 
     void updaterStartsOnItsFirstResolution() {

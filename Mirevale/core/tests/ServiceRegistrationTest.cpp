@@ -25,15 +25,12 @@ private slots:
             QStringLiteral("counter"), single ? ServiceScope::single : ServiceScope::newEachTime,
             [&runs] { return std::make_shared<int>(++runs); });
         QCOMPARE(runs, 0); // lazy
-        QVERIFY(!registration.hasInstance());
 
         const auto first = registration.resolve();
         const auto second = registration.resolve();
         const auto third = registration.resolve();
         QCOMPARE(runs, made);
         QCOMPARE(first == second && second == third, single);
-        QCOMPARE(registration.hasInstance(), single);
-        QCOMPARE(registration.name(), QStringLiteral("counter"));
     }
 
     // A factory may resolve other registrations; they are made first.
@@ -73,13 +70,14 @@ private slots:
                 return std::make_shared<int>(runs);
             });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, registration.resolve());
-        QVERIFY(!registration.hasInstance());
 
         const auto service = registration.resolve();
         QCOMPARE(runs, 2);
         QVERIFY(service);
         QCOMPARE(*service, 2);
-        QCOMPARE(registration.hasInstance(), single);
+        // A single instance is kept now; a new-each-time one is made again.
+        QCOMPARE(registration.resolve() == service, single);
+        QCOMPARE(runs, single ? 2 : 3);
     }
 
     // The same through a dependency: the outer registration's factory sees

@@ -1,6 +1,6 @@
 #include "platform/desktop/XdgAutostart.hpp"
 
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,7 @@ QString XdgAutostart::entryPath() {
     // XDG base-directory rules: a relative path is ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/autostart/") + QString::fromLatin1(bundleIdentifier) +
+    return configHome + QStringLiteral("/autostart/") + QString::fromLatin1(applicationId) +
            QStringLiteral(".desktop");
 }
 

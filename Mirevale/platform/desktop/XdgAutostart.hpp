@@ -8,7 +8,7 @@
 namespace mirevale::platform {
 
 // Launch at login as an XDG autostart entry,
-// $XDG_CONFIG_HOME/autostart/<bundle identifier>.desktop: the entry's presence
+// $XDG_CONFIG_HOME/autostart/<application id>.desktop: the entry's presence
 // is the state. The entry starts the executable alone, never with the
 // arguments this process got (such as "-reset-data").
 class XdgAutostart final : public LaunchAtLogin {

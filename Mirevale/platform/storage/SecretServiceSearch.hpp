@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/support/Expected.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QMap>
 #include <QString>

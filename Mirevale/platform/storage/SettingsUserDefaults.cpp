@@ -1,6 +1,6 @@
 #include "platform/storage/SettingsUserDefaults.hpp"
 
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 
 namespace mirevale::platform {
 
@@ -10,7 +10,7 @@ std::unique_ptr<SettingsUserDefaults> SettingsUserDefaults::standard() {
 
 SettingsUserDefaults::SettingsUserDefaults(Standard)
     : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QString::fromLatin1(bundleIdentifier))) {}
+                                            QString::fromLatin1(applicationId))) {}
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& filePath)
     : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}

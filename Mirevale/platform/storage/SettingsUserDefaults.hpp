@@ -9,7 +9,7 @@
 namespace mirevale::platform {
 
 // User defaults over QSettings. The standard instance is the user's settings
-// file named after the bundle identifier; tests pass a file of their own.
+// file named after the application id; tests pass a file of their own.
 class SettingsUserDefaults final : public UserDefaults {
 public:
     // ~/.config/app.mirevale.Mirevale.conf (the native format on Linux).

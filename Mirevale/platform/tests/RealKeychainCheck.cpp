@@ -4,7 +4,7 @@
 #include "core/accounts/AccountStore.hpp"
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/logging/Log.hpp"
-#include "core/support/BundleIdentifier.hpp"
+#include "core/support/ApplicationId.hpp"
 #include "platform/storage/QtKeychainWrapper.hpp"
 #include "testing/CapturingLogSink.hpp"
 
@@ -97,8 +97,7 @@ bool isLockedError(const std::optional<KeychainError>& error, const QString& ope
 class Check {
 public:
     Check()
-        : wrapper(
-              std::make_shared<platform::QtKeychainWrapper>(QString::fromLatin1(bundleIdentifier)))
+        : wrapper(std::make_shared<platform::QtKeychainWrapper>(QString::fromLatin1(applicationId)))
         , storage(std::make_shared<KeychainStorage>(wrapper, KeychainStorage::accountsStorageKey))
         , sink(std::make_shared<testing::CapturingLogSink>())
         , store(storage, Log::accounts(sink)) {}

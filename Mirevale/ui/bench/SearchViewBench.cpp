@@ -8,7 +8,7 @@
 #include "core/services/ServiceContainer.hpp"
 #include "platform/process/HeapSlack.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
 #include "ui/engine/ViewEngine.hpp"
@@ -121,7 +121,7 @@ struct Views {
     SearchViewModelBase::Services modelServices() {
         return {fakes.mainQueue, fakes.backgroundQueue,
                 std::make_shared<testing::RecordingUrlOpener>(),
-                std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()};
+                std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()};
     }
 
     void deliver() {

@@ -30,7 +30,7 @@ public:
     virtual void center() = 0;
     // Shows the window above the others and asks for the keyboard focus; the
     // window manager may refuse it.
-    virtual void makeKeyAndOrderFront() = 0;
+    virtual void showAndFocus() = 0;
     // Builds the window's views; until then it is empty.
     virtual void installContent() = 0;
 };

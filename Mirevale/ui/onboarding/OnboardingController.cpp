@@ -24,7 +24,7 @@ void OnboardingController::start(std::function<void()> completion) {
     onboardingWindowController_->loadContent();
     ClosableWindow& window = onboardingWindowController_->window();
     window.center();
-    window.makeKeyAndOrderFront();
+    window.showAndFocus();
 }
 
 void OnboardingController::onboardingWindowDidClose(const std::function<void()>& completion) {

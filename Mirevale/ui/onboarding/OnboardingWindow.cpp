@@ -60,7 +60,7 @@ void OnboardingWindow::center() {
     setPosition(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
-void OnboardingWindow::makeKeyAndOrderFront() {
+void OnboardingWindow::showAndFocus() {
     show();
     raise();
     requestActivate();

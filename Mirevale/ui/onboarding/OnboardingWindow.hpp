@@ -32,7 +32,7 @@ public:
     bool isVisible() const override { return QQuickWindow::isVisible(); }
     void closeWindow() override;
     void center() override;
-    void makeKeyAndOrderFront() override;
+    void showAndFocus() override;
     void installContent() override;
 
 protected:

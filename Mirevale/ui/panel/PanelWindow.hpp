@@ -27,13 +27,15 @@ public:
     virtual QSize size() const = 0;
     // The top-left corner, in the desktop's coordinates.
     virtual void setPosition(QPoint position) = 0;
-    // Hides the window.
-    virtual void orderOut() = 0;
+    // Hides the window. Hiding is always hide() and then clearFocus(): no
+    // control keeps the keyboard focus while the window is away, and the views
+    // give it anew when the window shows again.
+    virtual void hide() = 0;
     // Takes the keyboard focus off whichever control holds it.
-    virtual void clearFirstResponder() = 0;
+    virtual void clearFocus() = 0;
     // Shows the window above the others and asks for the keyboard focus; the
     // window manager may refuse it.
-    virtual void makeKeyAndOrderFront() = 0;
+    virtual void showAndFocus() = 0;
     // Builds the window's views; until then it is empty.
     virtual void installContent() = 0;
 };

@@ -47,15 +47,15 @@ SearchPanel::~SearchPanel() {
     content_.reset();
 }
 
-void SearchPanel::orderOut() {
-    hide();
+void SearchPanel::hide() {
+    QQuickWindow::hide();
 }
 
-void SearchPanel::clearFirstResponder() {
-    HideWindowAction::clearFirstResponder(*this);
+void SearchPanel::clearFocus() {
+    HideWindowAction::clearFocus(*this);
 }
 
-void SearchPanel::makeKeyAndOrderFront() {
+void SearchPanel::showAndFocus() {
     show();
     raise();
     requestActivate();
@@ -79,8 +79,8 @@ void SearchPanel::installContent() {
 void SearchPanel::closeEvent(QCloseEvent* event) {
     // The panel lives as long as the application; closing it only hides it.
     event->ignore();
-    orderOut();
-    clearFirstResponder();
+    hide();
+    clearFocus();
 }
 
 // Qt reports the loss of focus only once the window system says so, after the

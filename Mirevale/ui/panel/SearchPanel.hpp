@@ -31,9 +31,9 @@ public:
     bool isVisible() const override { return QQuickWindow::isVisible(); }
     QSize size() const override { return QQuickWindow::size(); }
     void setPosition(QPoint position) override { QQuickWindow::setPosition(position); }
-    void orderOut() override;
-    void clearFirstResponder() override;
-    void makeKeyAndOrderFront() override;
+    void hide() override;
+    void clearFocus() override;
+    void showAndFocus() override;
     void installContent() override;
 
 protected:

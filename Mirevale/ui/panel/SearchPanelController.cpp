@@ -27,8 +27,8 @@ void SearchPanelController::loadMainView() {
 void SearchPanelController::hidePanel() {
     if (!isShowing_)
         return;
-    window_->orderOut();
-    window_->clearFirstResponder();
+    window_->hide();
+    window_->clearFocus();
     logger_.debug("hide panel");
     notificationCenter_->post(NotificationName::searchPanelDidDisappear);
     isShowing_ = false;
@@ -47,18 +47,18 @@ void SearchPanelController::togglePanel() {
     // A window manager may show the panel without giving it the focus; the
     // shortcut must still take it away, so visibility counts as well.
     if (isShowing_ || window_->isVisible()) {
-        window_->orderOut();
-        window_->clearFirstResponder();
+        window_->hide();
+        window_->clearFocus();
         return;
     }
-    orderFront();
+    window_->showAndFocus();
 }
 
 void SearchPanelController::presentPanel() {
     if (isShowing_)
         return;
     // Also raises a visible panel that did not get the focus, and asks again.
-    orderFront();
+    window_->showAndFocus();
 }
 
 void SearchPanelController::centerOnScreen() {
@@ -68,10 +68,6 @@ void SearchPanelController::centerOnScreen() {
     const QSize size = window_->size();
     window_->setPosition(QPoint(screen->x() + (screen->width() - size.width()) / 2,
                                 screen->y() + (screen->height() - size.height()) / 2));
-}
-
-void SearchPanelController::orderFront() {
-    window_->makeKeyAndOrderFront();
 }
 
 } // namespace mirevale::ui

@@ -41,7 +41,6 @@ public:
 private:
     void windowDidBecomeKey() override { showPanel(); }
     void windowDidResignKey() override { hidePanel(); }
-    void orderFront();
 
     std::shared_ptr<NotificationCenter> notificationCenter_;
     bool isShowing_ = false;

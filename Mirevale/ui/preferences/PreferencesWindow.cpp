@@ -46,7 +46,7 @@ void PreferencesWindow::closeEvent(QCloseEvent* event) {
     // Kept for the next opening, with its tab.
     event->ignore();
     hide();
-    HideWindowAction::clearFirstResponder(*this);
+    HideWindowAction::clearFocus(*this);
 }
 
 void PreferencesWindow::updateTitle() {

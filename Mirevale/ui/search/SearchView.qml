@@ -53,7 +53,7 @@ ColumnLayout {
         }
     }
 
-    // Command-R; the model reloads only while the list is on display.
+    // Ctrl+R; the model reloads only while the list is on display.
     Connections {
         target: ViewServices.notifications
         function onSearchBarRefresh() { view.model.refresh() }

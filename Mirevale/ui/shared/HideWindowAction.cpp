@@ -13,10 +13,10 @@ void HideWindowAction::callAsFunction() const {
     if (!window)
         return;
     window->hide();
-    clearFirstResponder(*window);
+    clearFocus(*window);
 }
 
-void HideWindowAction::clearFirstResponder(QQuickWindow& window) {
+void HideWindowAction::clearFocus(QQuickWindow& window) {
     // Dropping an item's focus hands the active focus to its enclosing scope;
     // walk up until only the window's root holds it.
     QQuickItem* const root = window.contentItem();

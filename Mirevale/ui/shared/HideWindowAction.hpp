@@ -23,7 +23,7 @@ public:
     void operator()() const { callAsFunction(); }
 
     // The second step of hiding any window: no control keeps the keyboard focus.
-    static void clearFirstResponder(QQuickWindow& window);
+    static void clearFocus(QQuickWindow& window);
 
 private:
     QPointer<QQuickWindow> window_;

@@ -31,7 +31,7 @@ public:
         hide();
     }
     void center() override { calls_.append(QStringLiteral("center")); }
-    void makeKeyAndOrderFront() override {
+    void showAndFocus() override {
         calls_.append(QStringLiteral("show"));
         visible_ = true;
     }

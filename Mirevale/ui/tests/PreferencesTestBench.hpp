@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace mirevale::testing {
 
@@ -105,15 +106,13 @@ public:
     // The accounts as the keychain item holds them: "provider url username".
     Q_INVOKABLE QStringList storedAccounts() const {
         QStringList accounts;
-        const auto data = keychain_->item(KeychainStorage::accountsStorageKey);
-        if (!data)
-            return accounts;
-        const auto decoded = Account::listFromJson(*data);
-        if (!decoded)
+        try {
+            for (const Account& account : keychain_->storedAccounts())
+                accounts.append(account.provider.rawValue() + u' ' + account.urlText() + u' ' +
+                                account.username);
+        } catch (const std::runtime_error&) {
             return {QStringLiteral("<unreadable>")};
-        for (const Account& account : decoded.value())
-            accounts.append(account.provider.rawValue() + u' ' + account.urlText() + u' ' +
-                            account.username);
+        }
         return accounts;
     }
 

@@ -4,7 +4,7 @@
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/ManualQueue.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
@@ -57,8 +57,8 @@ public:
         std::make_shared<testing::ScriptedLoader<MergeRequest>>();
     std::shared_ptr<testing::RecordingUrlOpener> opener =
         std::make_shared<testing::RecordingUrlOpener>();
-    std::shared_ptr<testing::InMemoryPasteboard> pasteboard =
-        std::make_shared<testing::InMemoryPasteboard>();
+    std::shared_ptr<testing::InMemoryClipboard> clipboard =
+        std::make_shared<testing::InMemoryClipboard>();
     QStringList settingsEvents;
 
     // The next repository load sends these results: each {id, name, pinned}.
@@ -111,7 +111,7 @@ public:
             urls.append(url.toString());
         return urls;
     }
-    Q_INVOKABLE QString copied() const { return pasteboard->string(); }
+    Q_INVOKABLE QString copied() const { return clipboard->text(); }
     Q_INVOKABLE QStringList pinnedRepositories() const {
         return fakes_.userDefaults->stringArray(QStringLiteral("pinnedResults.repository"))
             .value_or(QStringList());
@@ -125,7 +125,7 @@ public:
         mergeRequests->scripts.clear();
         mergeRequests->reloads.clear();
         opener->opened.clear();
-        pasteboard->setString({});
+        clipboard->setText({});
         settingsEvents.clear();
         fakes_.userDefaults->removeObject(QStringLiteral("pinnedResults.repository"));
         fakes_.userDefaults->removeObject(QStringLiteral("pinnedResults.mergeRequest"));
@@ -174,7 +174,7 @@ struct ViewEnvironment {
     SearchViewModelFactory factory{sources(),
                                    {container.mainQueue.resolve(),
                                     container.backgroundQueue.resolve(), fakes.opener,
-                                    fakes.pasteboard, container.searchLogger()}};
+                                    fakes.clipboard, container.searchLogger()}};
     NotificationCenter::Observation settingsWindow;
     OpenPreferencesAction openPreferences{container.mainQueue.resolve(), center,
                                           [this] { openSettings(); }};

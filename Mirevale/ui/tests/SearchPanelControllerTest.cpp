@@ -21,14 +21,14 @@ public:
         position = p;
         calls.append(QStringLiteral("setPosition"));
     }
-    void orderOut() override {
-        calls.append(QStringLiteral("orderOut"));
+    void hide() override {
+        calls.append(QStringLiteral("hide"));
         visible = false;
         resignKey(); // a hidden window loses the focus at once
     }
-    void clearFirstResponder() override { calls.append(QStringLiteral("clearFirstResponder")); }
-    void makeKeyAndOrderFront() override {
-        calls.append(QStringLiteral("makeKeyAndOrderFront"));
+    void clearFocus() override { calls.append(QStringLiteral("clearFocus")); }
+    void showAndFocus() override {
+        calls.append(QStringLiteral("showAndFocus"));
         visible = true;
     }
     void installContent() override { calls.append(QStringLiteral("installContent")); }
@@ -117,8 +117,8 @@ private slots:
         QVERIFY(!f.controller->isShowing());
         QVERIFY(!f.window->visible);
 
-        // Appeared after it was centred and marked showing; disappeared after it
-        // was ordered out and before it was marked hidden.
+        // Appeared after it was centred and marked showing; disappeared after the
+        // window was hidden and before the panel was marked not showing.
         QCOMPARE(f.posted, (QStringList{"didAppear showing=1 visible=1 at=620,315",
                                         "didDisappear showing=1 visible=0 at=620,315"}));
         QCOMPARE(f.logs->messages(), (QStringList{"show panel", "hide panel"}));
@@ -126,9 +126,8 @@ private slots:
             QCOMPARE(entry.level, LogLevel::debug);
             QCOMPARE(entry.category, QStringLiteral("search"));
         }
-        // The toggle orders out and clears the focus; so does the hide bookkeeping inside it.
-        QCOMPARE(f.window->calls.mid(2), (QStringList{"orderOut", "orderOut", "clearFirstResponder",
-                                                      "clearFirstResponder"}));
+        // The toggle hides and clears the focus; so does the hide bookkeeping inside it.
+        QCOMPARE(f.window->calls.mid(2), (QStringList{"hide", "hide", "clearFocus", "clearFocus"}));
     }
 
     void showAndHideAreIdempotent() {
@@ -174,7 +173,7 @@ private slots:
     void presentingShowsAHiddenPanel() {
         Fixture f;
         f.controller->presentPanel();
-        QCOMPARE(f.window->calls, QStringList{"makeKeyAndOrderFront"});
+        QCOMPARE(f.window->calls, QStringList{"showAndFocus"});
         f.window->becomeKey();
         QVERIFY(f.controller->isShowing());
         QCOMPARE(f.posted.size(), 1);
@@ -197,7 +196,7 @@ private slots:
         Fixture f;
         f.controller->presentPanel();
         f.controller->presentPanel();
-        QCOMPARE(f.window->calls, (QStringList{"makeKeyAndOrderFront", "makeKeyAndOrderFront"}));
+        QCOMPARE(f.window->calls, (QStringList{"showAndFocus", "showAndFocus"}));
         f.window->becomeKey();
         QCOMPARE(f.posted.size(), 1);
     }

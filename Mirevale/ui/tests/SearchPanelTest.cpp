@@ -57,7 +57,7 @@ struct Fixture {
     ~Fixture() { panel.setDelegate(nullptr); }
 
     bool showAndTakeFocus() {
-        panel.makeKeyAndOrderFront();
+        panel.showAndFocus();
         return QTest::qWaitForWindowActive(&panel);
     }
 };
@@ -84,7 +84,7 @@ private slots:
         Fixture f;
         QVERIFY(f.showAndTakeFocus());
         QCOMPARE(f.delegate.calls, QStringList{"becameKey"});
-        f.panel.orderOut();
+        f.panel.hide();
         // Reported before the window system says so.
         QCOMPARE(f.delegate.calls, (QStringList{"becameKey", "resignedKey"}));
         QTest::qWait(50);

@@ -17,13 +17,17 @@ class AboutWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    explicit AboutWindow(std::shared_ptr<UrlOpener> urlOpener, QWidget* parent = nullptr);
+
+    QLabel& creditsLabel() { return *creditsLabel_; }
+
+private:
     // The credits as text with linked ranges, as the window shows them.
     struct Credits {
         struct Link {
             qsizetype position;
             qsizetype length;
             QString address;
-            bool operator==(const Link&) const = default;
         };
         QString text;
         QList<Link> links;
@@ -34,11 +38,6 @@ public:
 
     static Credits credits();
 
-    explicit AboutWindow(std::shared_ptr<UrlOpener> urlOpener, QWidget* parent = nullptr);
-
-    QLabel& creditsLabel() { return *creditsLabel_; }
-
-private:
     std::shared_ptr<UrlOpener> urlOpener_;
     QLabel* creditsLabel_ = nullptr; // owned by the window
 };

@@ -10,6 +10,11 @@
 #include <QUrl>
 
 namespace mirevale::ui {
+namespace {
+
+const QString iconPath = QStringLiteral(":/qt/qml/Mirevale/assets/StatusBarIcon.svg");
+
+} // namespace
 
 StatusBarController::StatusBarController(Services services,
                                          std::function<void()> showSearchPanelHandle,

@@ -37,9 +37,6 @@ public:
         Logger logger;
     };
 
-    static inline const QString iconPath =
-        QStringLiteral(":/qt/qml/Mirevale/assets/StatusBarIcon.svg");
-
     // `showSearchPanelHandle` shows the panel unless it is showing; it is kept
     // for the controller's life.
     StatusBarController(Services services, std::function<void()> showSearchPanelHandle,

@@ -12,7 +12,7 @@
 #include "core/services/ServiceContainer.hpp"
 #include "platform/process/HeapSlack.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "viewmodels/bench/SearchBenchNames.hpp"
 #include "viewmodels/search/QueryMatcher.hpp"
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
                 container.accountStore.resolve(), container.repositoryDataLoader.resolve(),
                 container.repositoryPinner.resolve(), SearchViewModelBase::HideWindow(),
                 {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-                 std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+                 std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
             auto start = Clock::now();
             model.setItems(items);
             const double take = msSince(start);
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
             container.accountStore.resolve(), container.repositoryDataLoader.resolve(),
             container.repositoryPinner.resolve(), SearchViewModelBase::HideWindow(),
             {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-             std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+             std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
         model.setItems(items);
 
         std::vector<double> keystrokeTimes;

@@ -5,8 +5,8 @@
 #include "core/model/Account.hpp"
 #include "core/provider/MirevaleAPI.hpp"
 #include "core/support/AnyError.hpp"
-#include "core/support/Expected.hpp"
 #include "core/support/TaskQueue.hpp"
+#include "mirevale/Expected.hpp"
 
 #include <QObject>
 #include <QPointer>

@@ -214,7 +214,7 @@ public:
         logger().info("copy url of selected result item (id: %{public}s, url: %{private}s)",
                       item->id, item->url);
         // Replacing the clipboard's contents clears whatever else it held.
-        services().pasteboard->setString(item->url);
+        services().clipboard->setText(item->url);
     }
 
     // Sets the pinned flag of the loaded result equal to `item` in every field

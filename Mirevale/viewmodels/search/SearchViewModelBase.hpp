@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/Pasteboard.hpp"
+#include "core/desktop/Clipboard.hpp"
 #include "core/desktop/UrlOpener.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/support/AnyError.hpp"
@@ -106,7 +106,7 @@ public:
         std::shared_ptr<TaskQueue> mainQueue;       // deliveries and the deferred failure
         std::shared_ptr<TaskQueue> backgroundQueue; // where a load subscribes
         std::shared_ptr<UrlOpener> urlOpener;
-        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<Clipboard> clipboard;
         Logger logger; // the "search" category
     };
 
@@ -160,7 +160,7 @@ public:
     Q_INVOKABLE void unhoverItem(const QString& id);
     // The scroll rule for the current selection.
     Q_INVOKABLE ScrollMove scrollMove() const;
-    // Command-R: reloads without the cache while the list is on display;
+    // Ctrl+R: reloads without the cache while the list is on display;
     // anything else on display ignores it.
     Q_INVOKABLE void refresh();
     // Hides the panel, then opens the selected result in the browser.

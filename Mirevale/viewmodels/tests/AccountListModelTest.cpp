@@ -22,14 +22,6 @@ Account makeAccount(Account::Provider provider, const QString& url, const QStrin
     return Account(provider, QUrl(url, QUrl::StrictMode), username, secret + username);
 }
 
-QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
-    const auto data = keychain.item(key);
-    if (!data)
-        return {};
-    auto accounts = Account::listFromJson(*data);
-    return accounts ? accounts.value() : QList<Account>{};
-}
-
 } // namespace
 
 class AccountListModelTest : public QObject {
@@ -179,7 +171,7 @@ private slots:
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->indexOf(first.idText()), -1);
         QCOMPARE(store->accounts(), QList<Account>{second});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{second});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{second});
     }
 
     void theDetailFollowsTheSelection() {
@@ -224,7 +216,7 @@ private slots:
         model->setSelectedAccountId(second.idText());
         model->removeSelectedAccount();
         QCOMPARE(store->accounts(), QList<Account>{first});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{first});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{first});
         QCOMPARE(model->detailState(), DetailState::NoSelection);
         QVERIFY(model->selectedAccountId().isEmpty());
     }

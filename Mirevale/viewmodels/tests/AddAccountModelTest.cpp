@@ -32,14 +32,6 @@ const QString secret = QStringLiteral("tok-SECRET-0123456789");
 // Personal rather than secret, but no log line shows it either.
 const QString email = QStringLiteral("carl.private@example.com");
 
-QList<Account> storedAccounts(const InMemoryKeychain& keychain) {
-    const auto data = keychain.item(key);
-    if (!data)
-        return {};
-    auto accounts = Account::listFromJson(*data);
-    return accounts ? accounts.value() : QList<Account>{};
-}
-
 // A provider that answers a check only when the test lets it, and records
 // the threads the checks ran on and how many ran at once.
 class GatedAPI final : public MirevaleAPI {
@@ -413,7 +405,7 @@ private slots:
         QVERIFY(model->failureText().isEmpty());
         QCOMPARE(states.count(), 2);
         QCOMPARE(store->accounts(), QList<Account>{saved});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{saved});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{saved});
         QCOMPARE(accountLogLines(), (QStringList{"6 try to add account (id: " + sent.idText() +
                                                      ", provider: GitLab, url: <private>)",
                                                  "6 account successfully added",
@@ -536,7 +528,7 @@ private slots:
         QCOMPARE(model->state(), State::Success);
         const Account added = api->accountCalls().first();
         QCOMPARE(store->accounts(), (QList<Account>{stored, added}));
-        QCOMPARE(storedAccounts(*keychain), (QList<Account>{stored, added}));
+        QCOMPARE(keychain->storedAccounts(), (QList<Account>{stored, added}));
     }
 
     void aStoreThatCannotReadTheKeychainSavesNothing() {

@@ -5,7 +5,7 @@
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/ScriptedLoader.hpp"
 
 #include <QAbstractItemModelTester>
@@ -72,8 +72,8 @@ template <class Item> struct Harness {
     ServiceContainer container{s.facilities()};
     std::shared_ptr<ScriptedLoader<Item>> loader = std::make_shared<ScriptedLoader<Item>>();
     std::shared_ptr<QStringList> events = std::make_shared<QStringList>();
-    std::shared_ptr<testing::InMemoryPasteboard> pasteboard =
-        std::make_shared<testing::InMemoryPasteboard>();
+    std::shared_ptr<testing::InMemoryClipboard> clipboard =
+        std::make_shared<testing::InMemoryClipboard>();
     std::unique_ptr<SearchViewModel<Item>> model = make(AnyDataLoader<Item>(loader));
 
     std::unique_ptr<SearchViewModel<Item>> make(AnyDataLoader<Item> dataLoader) {
@@ -82,7 +82,7 @@ template <class Item> struct Harness {
             SearchViewModelBase::HideWindow(
                 [events = events] { events->append(QStringLiteral("hide")); }),
             SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue,
-                                          std::make_shared<RecordingOpener>(events), pasteboard,
+                                          std::make_shared<RecordingOpener>(events), clipboard,
                                           container.searchLogger()});
     }
 
@@ -455,11 +455,11 @@ private slots:
         Harness<Repository> h;
         h.model->setItems({{"a", "team/a", url}, {"b", "team/b", "https://example.com/b"}});
         h.model->setSelectedItemID(select ? std::optional<QString>("a") : std::nullopt);
-        h.pasteboard->setString("before");
+        h.clipboard->setText("before");
         h.s.logs->clear();
 
         h.model->copySelectedItemURL();
-        QCOMPARE(h.pasteboard->string(), select ? url : QString("before"));
+        QCOMPARE(h.clipboard->text(), select ? url : QString("before"));
         QVERIFY(h.events->isEmpty()); // the panel stays
         h.model->openSelectedItem();
         QCOMPARE(*h.events, opening);
@@ -480,7 +480,7 @@ private slots:
         h.model->openSelectedItem();
         h.model->copySelectedItemURL();
         QVERIFY(h.events->isEmpty());
-        QVERIFY(h.pasteboard->string().isEmpty());
+        QVERIFY(h.clipboard->text().isEmpty());
     }
 
     // GitLab lists a merge request assigned to you and awaiting your review

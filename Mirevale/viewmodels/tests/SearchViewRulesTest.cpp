@@ -1,6 +1,6 @@
 // The rules of a result tab's view that live in its model and in small
 // pieces beside it: what the content area and the bar show for a load state,
-// when Command-R reloads, where the list scrolls, hover by id, the pin
+// when Ctrl+R reloads, where the list scrolls, hover by id, the pin
 // control's order, the opening of the preferences window, and the model a
 // tab's view gets.
 #include "core/events/NotificationName.hpp"
@@ -9,7 +9,7 @@
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/InMemoryPasteboard.hpp"
+#include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
 #include "testing/ScriptedLoader.hpp"
 #include "viewmodels/search/OpenPreferencesAction.hpp"
@@ -95,7 +95,7 @@ struct Harness {
         AnyResultItemPinner<Repository>(RecordingPinner(pins)), SearchViewModelBase::HideWindow(),
         SearchViewModelBase::Services{
             s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-            std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+            std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
 
     Harness() {
         pins->modelSaysPinned = [model = model.get()](const QString& id) {
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(changes.count(), 7);
     }
 
-    // Command-R reloads without the cache only while the list is on display.
+    // Ctrl+R reloads without the cache only while the list is on display.
     void refreshOnlyWhileTheListIsShown() {
         Harness h;
         h.model->refresh(); // the clear area
@@ -393,7 +393,7 @@ private slots:
         const SearchViewModelFactory factory(
             sources,
             {s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-             std::make_shared<testing::InMemoryPasteboard>(), container.searchLogger()});
+             std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
 
         QObject view;
         QPointer<SearchViewModelBase> first = factory.make(SearchTab::repositories, {}, &view);

@@ -1,5 +1,6 @@
 #include "git/bitbucket/Query.hpp"
 
+#include <charconv>
 #include <optional>
 
 namespace mirevale::git::bitbucket {
@@ -18,16 +19,6 @@ void appendEscaped(std::string& out, unsigned char c) {
     out += hex[c & 15];
 }
 
-std::optional<int> hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
-
 std::optional<std::string> formDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -38,11 +29,12 @@ std::optional<std::string> formDecode(std::string_view text) {
         } else if (c == '%') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            const auto high = hexValue(text[i + 1]);
-            const auto low = hexValue(text[i + 2]);
-            if (!high || !low)
+            const char* const digits = text.data() + i + 1;
+            unsigned char byte = 0;
+            const auto [end, error] = std::from_chars(digits, digits + 2, byte, 16);
+            if (error != std::errc() || end != digits + 2)
                 return std::nullopt;
-            out += static_cast<char>(*high << 4 | *low);
+            out += static_cast<char>(byte);
             i += 2;
         } else {
             out += c;

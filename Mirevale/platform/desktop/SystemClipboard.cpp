@@ -1,15 +1,15 @@
-#include "platform/desktop/ClipboardPasteboard.hpp"
+#include "platform/desktop/SystemClipboard.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 namespace mirevale::platform {
 
-void ClipboardPasteboard::setString(const QString& text) {
+void SystemClipboard::setText(const QString& text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-QString ClipboardPasteboard::string() const {
+QString SystemClipboard::text() const {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Header-only and free of any framework, so the library's C++ and the
+// application share this one result type.
+
 #include <utility>
 #include <variant>
 

@@ -1,45 +1,19 @@
 #pragma once
 
-#include "ui/engine/ViewEngine.hpp"
-
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <functional>
-#include <memory>
 
 namespace mirevale::testing {
 
-// The preferences view in a window of its own, as the application's
-// preferences window shows it, with what a test needs to find and use its
-// controls: by the names desktop accessibility reads, or by object name.
-class PreferencesHost {
+// Finds and uses the controls of a Qt Quick window as a user does: by the
+// names desktop accessibility reads, or by object name; clicks and types.
+class WindowDriver {
 public:
-    explicit PreferencesHost(QQmlEngine& engine)
-        : view_(ui::ViewEngine::createView(engine, QStringLiteral("preferences/PreferencesView"),
-                                           {})) {
-        window_.setTitle(QStringLiteral("Preferences"));
-        if (!view_)
-            return;
-        view_->setParentItem(window_.contentItem());
-        window_.resize(int(view_->implicitWidth()), int(view_->implicitHeight()));
-        window_.setMinimumSize(window_.size());
-        window_.setMaximumSize(window_.size());
-    }
-    ~PreferencesHost() {
-        // Items go before their window.
-        view_.reset();
-    }
-
-    bool isValid() const { return view_ != nullptr; }
-    QQuickWindow& window() { return window_; }
-    QQuickItem& view() { return *view_; }
-
-    bool show() {
-        window_.show();
-        return QTest::qWaitForWindowExposed(&window_);
-    }
+    explicit WindowDriver(QQuickWindow& window)
+        : window_(window) {}
 
     // Every visible item of the window's scene, popups included, that passes the test.
     QList<QQuickItem*> findAll(const std::function<bool(QQuickItem*)>& test) const {
@@ -105,8 +79,7 @@ private:
             collect(child, test, found);
     }
 
-    QQuickWindow window_;
-    std::unique_ptr<QQuickItem> view_;
+    QQuickWindow& window_;
 };
 
 } // namespace mirevale::testing
