@@ -508,7 +508,7 @@ private slots:
                             secret, email);
         QCOMPARE(model->state(), State::Success);
         QCOMPARE(store->accounts(), QList<Account>{saved});
-        QCOMPARE(storedAccounts(*keychain), QList<Account>{saved});
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{saved});
     }
 
     // Preferences can be reached while onboarding runs, before the store has
