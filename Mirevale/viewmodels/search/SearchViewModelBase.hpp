@@ -217,8 +217,6 @@ protected:
     const Logger& logger() const { return services_.logger; }
 
 private:
-    friend class SearchResultListModel;
-
     void selectionRowChanged(const std::optional<QString>& id, int role);
     void updatePresentation();
 
