@@ -154,10 +154,12 @@ struct ViewEnvironment {
         return sources;
     }
 
-    // What the preferences window does when it is opened: it is made with its
-    // listener for tab switches.
-    void openSettings() {
-        fakes.settingsEvents.append(QStringLiteral("open"));
+    // What the preferences window does when it is opened: it is made on the
+    // tab, with its listener for tab switches.
+    void openSettings(SettingsView::Tab tab) {
+        fakes.settingsEvents.append(tab == SettingsView::Tab::accounts
+                                        ? QStringLiteral("open on the accounts tab")
+                                        : QStringLiteral("open on another tab"));
         settingsWindow = center->addObserver(
             NotificationName::settingsSwitchTab, [this](const Notification& notification) {
                 const auto* tab = notification.objectAs<SettingsView::Tab>();
@@ -177,7 +179,7 @@ struct ViewEnvironment {
                                     fakes.pasteboard, container.searchLogger()}};
     NotificationCenter::Observation settingsWindow;
     OpenPreferencesAction openPreferences{container.mainQueue.resolve(), center,
-                                          [this] { openSettings(); }};
+                                          [this](SettingsView::Tab tab) { openSettings(tab); }};
     ViewServices services{notifications};
     testing::PreferencesTestBench bench{center};
     PreferencesServices preferences{bench.services()};

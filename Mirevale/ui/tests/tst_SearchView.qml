@@ -306,7 +306,7 @@ Item {
             // One main-queue turn later: the window is made, then told its tab.
             compare(fakes.settingsWindowEvents(), []);
             verify(fakes.runMainQueueTurn());
-            compare(fakes.settingsWindowEvents(), ["open", "accounts tab"]);
+            compare(fakes.settingsWindowEvents(), ["open on the accounts tab", "accounts tab"]);
             compare(switchTabSpy.count, 1);
         }
 

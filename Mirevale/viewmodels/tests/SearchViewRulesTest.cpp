@@ -354,15 +354,16 @@ private slots:
         QCOMPARE(h.model->selectedItemIDText(), selected);
     }
 
-    // One main-queue turn later: open the preferences window, then switch it
-    // to its Accounts tab. A window that did not exist before gets the switch.
+    // One main-queue turn later: open the preferences window on its Accounts
+    // tab, then post the switch to that tab for whoever else listens.
     void openPreferencesOrder() {
         const auto queue = std::make_shared<testing::ManualQueue>();
         const auto center = std::make_shared<NotificationCenter>();
         QStringList events;
         NotificationCenter::Observation window;
-        const OpenPreferencesAction open(queue, center, [&] {
-            events.append(QStringLiteral("open"));
+        const OpenPreferencesAction open(queue, center, [&](SettingsView::Tab tab) {
+            events.append(tab == SettingsView::Tab::accounts ? QStringLiteral("open on accounts")
+                                                             : QStringLiteral("open elsewhere"));
             // The window is made now, with its listener.
             window = center->addObserver(
                 NotificationName::settingsSwitchTab, [&](const Notification& notification) {
@@ -376,7 +377,7 @@ private slots:
         open();
         QVERIFY(events.isEmpty()); // the button only schedules
         QVERIFY(queue->runNext());
-        QCOMPARE(events, QStringList({"open", "window shows accounts"}));
+        QCOMPARE(events, QStringList({"open on accounts", "window shows accounts"}));
         QCOMPARE(queue->pendingCount(), std::size_t(0));
     }
 
