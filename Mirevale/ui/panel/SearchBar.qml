@@ -5,23 +5,18 @@ import Mirevale
 // The bar at the top of each result tab: the search field after a magnifying
 // glass and, at its right end, a small progress indicator while a load runs
 // with results on screen, the red error mark after a failure (the no-accounts
-// failure shows its own message instead), and the keyboard help. Escape in
-// the field hides the panel.
+// failure shows its own message instead), and the keyboard help. The field's
+// keys, Escape among them, go to the panel's model through the field's model.
 Item {
     id: bar
     objectName: "searchBar"
 
     // The tab's search; null shows a bar that never loads or fails.
     required property SearchViewModelBase model
-    // The panel's state, whose query the field edits.
-    required property SearchPanelViewModel panelModel
-    // Hides the window that shows the bar. Unset, the nearest enclosing view's
-    // `hideWindow` serves, as the panel installs it for its window.
-    property HideWindowAction hideWindow: null
+    // The search field's text on its way to the panel's query, and its keys.
+    required property SearchFieldModel fieldModel
 
-    readonly property bool isLoading: model !== null
-                                      && model.state === SearchViewModelBase.Loading
-                                      && model.filteredCount > 0
+    readonly property bool isLoading: model !== null && model.showsProgressInBar
     readonly property var errorMessages: model !== null ? model.errorMessages : []
     readonly property alias field: field
     readonly property alias helpIcon: helpIcon
@@ -29,28 +24,6 @@ Item {
 
     implicitWidth: 680
     implicitHeight: field.implicitHeight
-
-    function installedHideWindow() {
-        if (hideWindow)
-            return hideWindow
-        for (let item = parent; item; item = item.parent) {
-            const action = item.hideWindow
-            if (action && typeof action.callAsFunction === "function")
-                return action
-        }
-        return null
-    }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarPerformCommand(command) {
-            if (command !== SearchBarCommand.cancelOperation)
-                return
-            const action = bar.installedHideWindow()
-            if (action)
-                action.callAsFunction()
-        }
-    }
 
     SystemPalette {
         id: systemPalette
@@ -60,7 +33,7 @@ Item {
     SearchField {
         id: field
         anchors.fill: parent
-        model: bar.panelModel.field
+        model: bar.fieldModel
         font.pixelSize: 26
         font.weight: Font.Light
         // Room for the icons around the text.

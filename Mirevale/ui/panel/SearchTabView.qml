@@ -40,14 +40,4 @@ Item {
             }
         }
     }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarPerformCommand(command) {
-            if (command === SearchBarCommand.insertTab)
-                bar.model.selectNextTab()
-            else if (command === SearchBarCommand.insertBacktab)
-                bar.model.selectPreviousTab()
-        }
-    }
 }

@@ -71,6 +71,41 @@ void SearchViewModelBase::refresh() {
         load(true);
 }
 
+void SearchViewModelBase::perform(SearchBarCommand command) {
+    if (command == SearchBarCommand::cancelOperation) {
+        if (hideWindow_)
+            hideWindow_();
+        return;
+    }
+    if (content() != ListContent)
+        return;
+    switch (command) {
+    case SearchBarCommand::moveUp:
+        navigate(-1);
+        break;
+    case SearchBarCommand::moveDown:
+        navigate(1);
+        break;
+    case SearchBarCommand::insertNewline:
+        openSelectedItem();
+        break;
+    case SearchBarCommand::insertTab:
+    case SearchBarCommand::insertBacktab:
+    case SearchBarCommand::cancelOperation:
+        break;
+    }
+}
+
+void SearchViewModelBase::copyShortcut() {
+    if (content() == ListContent)
+        copySelectedItemURL();
+}
+
+void SearchViewModelBase::pinShortcut() {
+    if (content() == ListContent)
+        togglePinOfSelectedItem();
+}
+
 bool SearchViewModelBase::failedForNoAccounts() const {
     return state_ == Failed && error_ && error_->is<DataLoaderError>();
 }
