@@ -26,7 +26,7 @@ class ViewServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // The notification centre: its posts arrive as signals, and views post through it.
+    // The notifications views receive, as signals.
     Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
     // The preferences views' models and help links; set before any view is made.
     Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
