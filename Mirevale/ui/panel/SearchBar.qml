@@ -22,13 +22,8 @@ Item {
     readonly property alias helpIcon: helpIcon
     readonly property alias errorIcon: errorIconLoader.item
 
-    implicitWidth: 680
+    implicitWidth: Theme.panelWidth
     implicitHeight: field.implicitHeight
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
 
     SearchField {
         id: field
@@ -49,8 +44,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 19
         height: 19
-        color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                       systemPalette.windowText.b, 0.55)
+        color: Theme.secondaryText
         Accessible.ignored: true
     }
 
@@ -66,15 +60,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.isLoading
             running: bar.isLoading
-            width: 21
-            height: 21
+            width: Theme.accessorySize
+            height: Theme.accessorySize
             padding: 0
             scale: 0.65
 
             contentItem: SymbolImage {
                 name: "progress.indicator"
-                color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                               systemPalette.windowText.b, 0.55)
+                color: Theme.secondaryText
 
                 RotationAnimator on rotation {
                     running: progress.running && progress.visible

@@ -7,8 +7,8 @@ Item {
 
     required property SearchTabViewModel model
 
-    implicitWidth: 680
-    implicitHeight: 27
+    implicitWidth: Theme.panelWidth
+    implicitHeight: Theme.tabBarHeight
 
     Row {
         anchors.fill: parent
