@@ -27,7 +27,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
                         {services_.mainQueue.resolve(), services_.backgroundQueue.resolve(),
                          services_.urlOpener(), services_.clipboard(), services_.searchLogger()})
     , openPreferences_(services_.mainQueue.resolve(), services_.notificationCenter.resolve(),
-                       [this] { openSettings(); })
+                       [this](SettingsView::Tab tab) { openSettings(tab); })
     , viewServices_(notifications_) {
     viewServices_.setSearchViewModelFactory(&searchViewModels_);
     viewServices_.setOpenPreferencesAction(&openPreferences_);
@@ -93,11 +93,14 @@ CompositionRoot::makeStatusBarController(std::function<void()> showSearchPanelHa
                                                      std::move(showSearchPanelHandle));
 }
 
-void CompositionRoot::openSettings() {
+void CompositionRoot::openSettings(std::optional<SettingsView::Tab> tab) {
     if (!preferencesWindow_) {
         preferencesWindow_ = std::make_unique<ui::PreferencesWindow>(ui::ViewEngine::createView(
             *viewEngine_, QStringLiteral("preferences/PreferencesView"),
-            {{QStringLiteral("selectedTab"), static_cast<int>(SettingsView::Tab::general)}}));
+            {{QStringLiteral("selectedTab"),
+              static_cast<int>(tab.value_or(SettingsView::Tab::general))}}));
+    } else if (tab) {
+        preferencesWindow_->showTab(*tab);
     }
     preferencesWindow_->bringForward();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppParts.hpp"
+#include "core/events/SettingsView.hpp"
 #include "core/services/ServiceContainer.hpp"
 #include "core/shortcuts/GlobalShortcuts.hpp"
 #include "core/shortcuts/HotKeyService.hpp"
@@ -19,6 +20,7 @@
 
 #include <QQmlEngine>
 #include <memory>
+#include <optional>
 
 namespace mirevale::app {
 
@@ -59,9 +61,9 @@ public:
     std::unique_ptr<ui::StatusBarController>
     makeStatusBarController(std::function<void()> showSearchPanelHandle) override;
 
-    // Opens the one preferences window, made on the first call on the General
-    // tab, and activates it; later calls bring it forward with its tab.
-    void openSettings();
+    // Opens the one preferences window and activates it, on the given tab, or
+    // else on the General tab when it is made and on the tab it shows later.
+    void openSettings(std::optional<SettingsView::Tab> tab = std::nullopt);
     // Nothing until the first openSettings().
     ui::PreferencesWindow* preferencesWindow() const { return preferencesWindow_.get(); }
 

@@ -66,6 +66,22 @@ private slots:
         QTRY_VERIFY(window->isActive());
     }
 
+    // Opened on a tab, a new window shows it at once and an open one switches
+    // to it; opened without one, the window keeps the tab it shows.
+    void anOpeningMayNameTheTab() {
+        root_->openSettings(SettingsView::Tab::accounts);
+        ui::PreferencesWindow* window = root_->preferencesWindow();
+        QVERIFY(window != nullptr);
+        QCOMPARE(selectedTab(*window), accounts);
+        QCOMPARE(window->title(), QStringLiteral("Accounts"));
+        root_->openSettings();
+        QCOMPARE(selectedTab(*window), accounts);
+        root_->openSettings(SettingsView::Tab::general);
+        QCOMPARE(root_->preferencesWindow(), window);
+        QCOMPARE(selectedTab(*window), general);
+        QCOMPARE(window->title(), QStringLiteral("General"));
+    }
+
     // Closing hides the window and leaves the application running.
     void closingNeverQuits() {
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);

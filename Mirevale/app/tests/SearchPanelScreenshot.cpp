@@ -5,8 +5,6 @@
 // no-accounts, empty (no content installed).
 #include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
-#include "core/events/NotificationName.hpp"
-#include "core/events/SearchBarCommand.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
@@ -149,11 +147,10 @@ int main(int argc, char* argv[]) {
             (content == nullptr) == (scene == QStringLiteral("empty")))
             break;
     }
-    // A selected row below the first.
+    // A selected row below the first, reached as a user does: Down twice in the field.
     if (scene == QStringLiteral("repositories") || scene == QStringLiteral("merge-requests")) {
-        const auto center = root.services().notificationCenter.resolve();
         for (int i = 0; i < 2; ++i)
-            center->post(NotificationName::searchBarPerformCommand, SearchBarCommand::moveDown);
+            QTest::keyClick(&root.searchPanel(), Qt::Key_Down);
         // The pointer over the fifth row: its star shows.
         QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/desktop/ProductLinks.hpp"
-#include "core/events/SearchBarCommand.hpp"
 #include "core/events/SettingsView.hpp"
 #include "viewmodels/onboarding/OnboardingViewModel.hpp"
 #include "viewmodels/panel/SearchFieldModel.hpp"
@@ -128,27 +127,6 @@ public:
     static constexpr Value eulaAgreement = Value::eulaAgreement;
     static constexpr Value hotkey = Value::hotkey;
     static constexpr Value finished = Value::finished;
-};
-
-class SearchBarCommand : public QObject {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(SearchBarCommand)
-    QML_SINGLETON
-    Q_PROPERTY(mirevale::searchbar::Command insertTab MEMBER insertTab CONSTANT)
-    Q_PROPERTY(mirevale::searchbar::Command insertBacktab MEMBER insertBacktab CONSTANT)
-    Q_PROPERTY(mirevale::searchbar::Command moveUp MEMBER moveUp CONSTANT)
-    Q_PROPERTY(mirevale::searchbar::Command moveDown MEMBER moveDown CONSTANT)
-    Q_PROPERTY(mirevale::searchbar::Command insertNewline MEMBER insertNewline CONSTANT)
-    Q_PROPERTY(mirevale::searchbar::Command cancelOperation MEMBER cancelOperation CONSTANT)
-
-public:
-    using Value = mirevale::SearchBarCommand;
-    static constexpr Value insertTab = Value::insertTab;
-    static constexpr Value insertBacktab = Value::insertBacktab;
-    static constexpr Value moveUp = Value::moveUp;
-    static constexpr Value moveDown = Value::moveDown;
-    static constexpr Value insertNewline = Value::insertNewline;
-    static constexpr Value cancelOperation = Value::cancelOperation;
 };
 
 // The preferences window's tabs, as `SettingsView.general`.

@@ -30,7 +30,8 @@ void ViewServices::setOpenPreferencesAction(const OpenPreferencesAction* action)
     openPreferences_ = action;
 }
 
-SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, HideWindowAction* hideWindow,
+SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, SearchPanelViewModel* panel,
+                                                       HideWindowAction* hideWindow,
                                                        QObject* owner) const {
     if (!searchViewModels_ || !owner) {
         qCritical("no search view model without a factory and an owner");
@@ -46,6 +47,8 @@ SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, HideWindow
     // A parent alone does not keep the engine from claiming an object that an
     // invokable returns.
     QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    if (panel)
+        panel->showSearch(model);
     return model;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/preferences/PreferencesServices.hpp"
 #include "ui/shared/HideWindowAction.hpp"
+#include "viewmodels/panel/SearchPanelViewModel.hpp"
 #include "viewmodels/search/OpenPreferencesAction.hpp"
 #include "viewmodels/search/SearchTab.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
@@ -25,7 +26,7 @@ class ViewServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    // The notification centre: its posts arrive as signals, and views post through it.
+    // The notifications views receive, as signals.
     Q_PROPERTY(mirevale::NotificationBridge* notifications READ notifications CONSTANT)
     // The preferences views' models and help links; set before any view is made.
     Q_PROPERTY(mirevale::ui::PreferencesServices* preferences READ preferences CONSTANT)
@@ -46,9 +47,11 @@ public:
 
     // A new search view model for the tab, owned by `owner` (the tab's view),
     // never by the script engine: a model collected late would still watch the
-    // account store and reload. It hides the window through `hideWindow`.
+    // account store and reload. It hides the window through `hideWindow`, and
+    // is from now on the search the panel shows: it gets the panel's query
+    // and the search field's keys.
     Q_INVOKABLE mirevale::SearchViewModelBase*
-    makeSearchViewModel(mirevale::searchtab::SearchTab tab,
+    makeSearchViewModel(mirevale::searchtab::SearchTab tab, mirevale::SearchPanelViewModel* panel,
                         mirevale::ui::HideWindowAction* hideWindow, QObject* owner) const;
     // The no-accounts message's button: the preferences window on its Accounts
     // tab, one main-queue turn later.

@@ -7,10 +7,5 @@ import Mirevale
 Rectangle {
     objectName: "panelBackground"
 
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
-
-    color: Qt.rgba(systemPalette.window.r, systemPalette.window.g, systemPalette.window.b, 0.92)
+    color: Theme.panelBackground
 }

@@ -5,62 +5,30 @@ import Mirevale
 // The bar at the top of each result tab: the search field after a magnifying
 // glass and, at its right end, a small progress indicator while a load runs
 // with results on screen, the red error mark after a failure (the no-accounts
-// failure shows its own message instead), and the keyboard help. Escape in
-// the field hides the panel.
+// failure shows its own message instead), and the keyboard help. The field's
+// keys, Escape among them, go to the panel's model through the field's model.
 Item {
     id: bar
     objectName: "searchBar"
 
     // The tab's search; null shows a bar that never loads or fails.
     required property SearchViewModelBase model
-    // The panel's state, whose query the field edits.
-    required property SearchPanelViewModel panelModel
-    // Hides the window that shows the bar. Unset, the nearest enclosing view's
-    // `hideWindow` serves, as the panel installs it for its window.
-    property HideWindowAction hideWindow: null
+    // The search field's text on its way to the panel's query, and its keys.
+    required property SearchFieldModel fieldModel
 
-    readonly property bool isLoading: model !== null
-                                      && model.state === SearchViewModelBase.Loading
-                                      && model.filteredCount > 0
+    readonly property bool isLoading: model !== null && model.showsProgressInBar
     readonly property var errorMessages: model !== null ? model.errorMessages : []
     readonly property alias field: field
     readonly property alias helpIcon: helpIcon
     readonly property alias errorIcon: errorIconLoader.item
 
-    implicitWidth: 680
+    implicitWidth: Theme.panelWidth
     implicitHeight: field.implicitHeight
-
-    function installedHideWindow() {
-        if (hideWindow)
-            return hideWindow
-        for (let item = parent; item; item = item.parent) {
-            const action = item.hideWindow
-            if (action && typeof action.callAsFunction === "function")
-                return action
-        }
-        return null
-    }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarPerformCommand(command) {
-            if (command !== SearchBarCommand.cancelOperation)
-                return
-            const action = bar.installedHideWindow()
-            if (action)
-                action.callAsFunction()
-        }
-    }
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
 
     SearchField {
         id: field
         anchors.fill: parent
-        model: bar.panelModel.field
+        model: bar.fieldModel
         font.pixelSize: 26
         font.weight: Font.Light
         // Room for the icons around the text.
@@ -76,8 +44,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 19
         height: 19
-        color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                       systemPalette.windowText.b, 0.55)
+        color: Theme.secondaryText
         Accessible.ignored: true
     }
 
@@ -93,15 +60,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.isLoading
             running: bar.isLoading
-            width: 21
-            height: 21
+            width: Theme.accessorySize
+            height: Theme.accessorySize
             padding: 0
             scale: 0.65
 
             contentItem: SymbolImage {
                 name: "progress.indicator"
-                color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                               systemPalette.windowText.b, 0.55)
+                color: Theme.secondaryText
 
                 RotationAnimator on rotation {
                     running: progress.running && progress.visible

@@ -13,20 +13,15 @@ AbstractButton {
     required property var messages
     readonly property alias popover: popover
     readonly property int maximumPopoverWidth: 250
-    readonly property color textColor: systemPalette.windowText
+    readonly property color textColor: Theme.systemPalette.windowText
 
-    implicitWidth: 21
-    implicitHeight: 21
+    implicitWidth: Theme.accessorySize
+    implicitHeight: Theme.accessorySize
     // The search field keeps the keyboard focus.
     focusPolicy: Qt.NoFocus
     Accessible.name: qsTr("Show errors")
 
     onClicked: popover.open()
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
 
     contentItem: SymbolImage {
         name: "exclamationmark.circle"

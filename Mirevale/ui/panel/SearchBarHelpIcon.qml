@@ -11,23 +11,17 @@ AbstractButton {
 
     readonly property alias popover: popover
 
-    implicitWidth: 21
-    implicitHeight: 21
+    implicitWidth: Theme.accessorySize
+    implicitHeight: Theme.accessorySize
     // The search field keeps the keyboard focus.
     focusPolicy: Qt.NoFocus
     Accessible.name: qsTr("Show help popover")
 
     onClicked: popover.open()
 
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
-
     contentItem: SymbolImage {
         name: "questionmark.circle"
-        color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                       systemPalette.windowText.b, 0.55)
+        color: Theme.secondaryText
     }
 
     Popover {
@@ -87,7 +81,7 @@ AbstractButton {
             name: "plus"
             width: 9
             height: 9
-            color: systemPalette.windowText
+            color: Theme.systemPalette.windowText
         }
         ShortcutKeyCap {
             text: parent.letter

@@ -22,9 +22,9 @@ TextInput {
     Accessible.name: qsTr("Search")
     selectByMouse: true
     clip: true
-    color: systemPalette.windowText
-    selectionColor: systemPalette.highlight
-    selectedTextColor: systemPalette.highlightedText
+    color: Theme.systemPalette.windowText
+    selectionColor: Theme.systemPalette.highlight
+    selectedTextColor: Theme.systemPalette.highlightedText
     horizontalAlignment: TextInput.AlignLeft
     verticalAlignment: TextInput.AlignVCenter
 
@@ -75,15 +75,9 @@ TextInput {
         text: field.placeholderText
         textFormat: Text.PlainText
         font: field.font
-        color: Qt.rgba(systemPalette.windowText.r, systemPalette.windowText.g,
-                       systemPalette.windowText.b, 0.45)
+        color: Theme.placeholderText
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         Accessible.ignored: true
-    }
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
     }
 }

@@ -11,8 +11,8 @@ FocusScope {
     required property SearchPanelViewModel model
     required property HideWindowAction hideWindow
 
-    implicitWidth: 680
-    implicitHeight: 450
+    implicitWidth: Theme.panelWidth
+    implicitHeight: Theme.panelHeight
     focus: true
 
     PanelBackground {

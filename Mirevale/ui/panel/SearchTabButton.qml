@@ -11,7 +11,7 @@ AbstractButton {
     required property bool isSelected
 
     implicitWidth: title.implicitWidth + 16
-    implicitHeight: 27
+    implicitHeight: Theme.tabBarHeight
     hoverEnabled: true
     // The search field keeps the keyboard focus.
     focusPolicy: Qt.NoFocus

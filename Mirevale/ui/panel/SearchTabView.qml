@@ -7,8 +7,8 @@ Item {
 
     required property SearchTabViewModel model
 
-    implicitWidth: 680
-    implicitHeight: 27
+    implicitWidth: Theme.panelWidth
+    implicitHeight: Theme.tabBarHeight
 
     Row {
         anchors.fill: parent
@@ -38,16 +38,6 @@ Item {
                     height: bar.height
                 }
             }
-        }
-    }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarPerformCommand(command) {
-            if (command === SearchBarCommand.insertTab)
-                bar.model.selectNextTab()
-            else if (command === SearchBarCommand.insertBacktab)
-                bar.model.selectPreviousTab()
         }
     }
 }

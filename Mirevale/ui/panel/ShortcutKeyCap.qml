@@ -18,21 +18,17 @@ Item {
     readonly property bool showsImage: imageName !== "" && wordSymbol === ""
     readonly property bool showsText: imageName === ""
 
-    implicitWidth: Math.max(21, showsImage ? symbol.width : label.implicitWidth)
-    implicitHeight: Math.max(21, showsImage ? symbol.height : label.implicitHeight)
-
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
+    implicitWidth: Math.max(Theme.accessorySize, showsImage ? symbol.width : label.implicitWidth)
+    implicitHeight: Math.max(Theme.accessorySize,
+                             showsImage ? symbol.height : label.implicitHeight)
 
     Rectangle {
         anchors.fill: parent
         radius: 4
-        color: Qt.rgba(systemPalette.base.r, systemPalette.base.g, systemPalette.base.b, 0.5)
+        color: Theme.keyCapFill
         // The inner border: one pixel inside the shape.
         border.width: 1
-        border.color: Qt.rgba(systemPalette.mid.r, systemPalette.mid.g, systemPalette.mid.b, 0.5)
+        border.color: Theme.keyCapBorder
     }
 
     SymbolImage {
@@ -43,7 +39,7 @@ Item {
         // About the height of the caps' 9-point letters.
         width: 10
         height: 10
-        color: systemPalette.windowText
+        color: Theme.systemPalette.windowText
     }
 
     Text {
@@ -53,7 +49,7 @@ Item {
         text: cap.showsText ? cap.text : cap.wordSymbol
         textFormat: Text.PlainText
         font.pixelSize: 9
-        color: systemPalette.windowText
+        color: Theme.systemPalette.windowText
         // Text caps keep 6 points on either side; a word symbol a little less.
         leftPadding: cap.showsText ? 6 : 4
         rightPadding: leftPadding

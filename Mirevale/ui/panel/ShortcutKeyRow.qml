@@ -15,16 +15,11 @@ RowLayout {
 
     spacing: 5
 
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
-
     Text {
         text: row.label
         textFormat: Text.PlainText
         font.pixelSize: 12
-        color: systemPalette.windowText
+        color: Theme.systemPalette.windowText
         Layout.alignment: Qt.AlignVCenter
     }
 

@@ -61,8 +61,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: row.username
                 color: row.highlighted ? row.palette.highlightedText
-                                       : Qt.rgba(row.palette.windowText.r, row.palette.windowText.g,
-                                                 row.palette.windowText.b, 0.55)
+                                       : Theme.secondary(row.palette.windowText)
                 Accessible.ignored: true
             }
         }

@@ -78,8 +78,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 font.pointSize: Qt.application.font.pointSize > 0
                                 ? Qt.application.font.pointSize * 1.3 : 13
-                color: Qt.rgba(palette.windowText.r, palette.windowText.g,
-                               palette.windowText.b, 0.55)
+                color: Theme.secondary(palette.windowText)
             }
         }
     }

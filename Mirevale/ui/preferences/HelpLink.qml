@@ -10,7 +10,7 @@ Label {
 
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
-    font.pointSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize * 0.85 : 8
+    font.pointSize: Theme.captionPointSize
     font.underline: area.containsMouse
     color: palette.link
     Accessible.role: Accessible.Link

@@ -3,9 +3,9 @@ import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Mirevale
 
-// The preferences window's content: the General and Accounts tabs. Other
-// parts of the application switch the tab by posting "Settings.switchTab"
-// with a tab; the window shows the selected tab's title.
+// The preferences window's content: the General and Accounts tabs. The window
+// is opened on a tab; a "Settings.switchTab" posted with a tab switches it too.
+// The window shows the selected tab's title.
 Pane {
     id: root
 

@@ -42,6 +42,11 @@ void PreferencesWindow::bringForward() {
     requestActivate();
 }
 
+void PreferencesWindow::showTab(SettingsView::Tab tab) {
+    if (view_)
+        view_->setProperty("selectedTab", static_cast<int>(tab));
+}
+
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
     // Kept for the next opening, with its tab.
     event->ignore();

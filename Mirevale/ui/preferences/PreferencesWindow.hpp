@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/events/SettingsView.hpp"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <memory>
@@ -23,6 +25,8 @@ public:
 
     // Shows the window above the others and gives it the keyboard focus.
     void bringForward();
+    // Selects the tab the view shows.
+    void showTab(SettingsView::Tab tab);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

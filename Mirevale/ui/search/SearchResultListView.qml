@@ -3,9 +3,9 @@ import QtQuick.Controls
 import Mirevale
 
 // The scrollable result list of a tab: the filtered results in their sections,
-// or "No results". While it is on display it follows Up, Down, Return, copy and
-// the pin shortcut, and scrolls to keep the selected row in view. The model
-// filters, selects and hovers; this view only shows and forwards.
+// or "No results". It scrolls to keep the selected row in view. The model
+// filters, selects and hovers, and takes the search field's keys while the
+// list is on display; this view only shows and forwards.
 Item {
     id: root
 
@@ -105,21 +105,6 @@ Item {
     Connections {
         target: root.model
         function onSelectedItemIDChanged() { root.scrollToSelection() }
-    }
-
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarPerformCommand(command) {
-            if (command === SearchBarCommand.moveUp)
-                root.model.navigate(-1)
-            else if (command === SearchBarCommand.moveDown)
-                root.model.navigate(1)
-            else if (command === SearchBarCommand.insertNewline)
-                root.model.openSelectedItem()
-        }
-        function onSearchBarCopyWhenTextNotSelected() { root.model.copySelectedItemURL() }
-        // The tab's pin shortcut: it listens exactly while the list is shown.
-        function onSearchBarPin() { root.model.togglePinOfSelectedItem() }
     }
 
     function scrollToSelection() {

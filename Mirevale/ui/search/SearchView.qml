@@ -15,19 +15,10 @@ ColumnLayout {
 
     spacing: 0
 
-    // The tab filters by the panel's query. A view going away leaves the
-    // query as it is: filtering again for a model about to end is wasted.
-    Binding {
-        target: view.model
-        property: "query"
-        value: view.panelModel.query
-        restoreMode: Binding.RestoreNone
-    }
-
     SearchBar {
         Layout.fillWidth: true
         model: view.model
-        panelModel: view.panelModel
+        fieldModel: view.panelModel.field
     }
 
     Divider {
@@ -51,12 +42,6 @@ ColumnLayout {
                 return clear
             }
         }
-    }
-
-    // Ctrl+R; the model reloads only while the list is on display.
-    Connections {
-        target: ViewServices.notifications
-        function onSearchBarRefresh() { view.model.refresh() }
     }
 
     Component {

@@ -7,6 +7,6 @@ import Mirevale
 Label {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
-    font.pointSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize * 0.85 : 8
-    color: Qt.rgba(palette.windowText.r, palette.windowText.g, palette.windowText.b, 0.55)
+    font.pointSize: Theme.captionPointSize
+    color: Theme.secondary(palette.windowText)
 }

@@ -40,15 +40,9 @@ Popup {
         function onSearchPanelDidDisappear() { popover.close() }
     }
 
-    SystemPalette {
-        id: systemPalette
-        colorGroup: SystemPalette.Active
-    }
-
     background: Rectangle {
         id: box
-        // A shade lighter than the panel, so that it stands out from it.
-        color: Qt.lighter(systemPalette.window, 1.06)
+        color: Theme.popoverBackground
         radius: 8
         border.width: 1
         border.color: Qt.rgba(0, 0, 0, 0.22)

@@ -3,6 +3,7 @@
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/events/NotificationCenter.hpp"
 #include "core/events/NotificationName.hpp"
+#include "core/events/SettingsView.hpp"
 #include "core/logging/Log.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "platform/desktop/XdgAutostart.hpp"
@@ -137,6 +138,10 @@ public:
     }
     Q_INVOKABLE QStringList logMessages() const { return logs_->messages(); }
 
+    // "Settings.switchTab" with a tab, as other parts of the application post it.
+    Q_INVOKABLE void postSwitchTab(mirevale::SettingsView::Tab tab) {
+        center_->post(NotificationName::settingsSwitchTab, tab);
+    }
     // "Settings.switchTab" with an object that is not a tab, or with none.
     Q_INVOKABLE void postSwitchTabWithNumber(int number) {
         center_->post(NotificationName::settingsSwitchTab, number);

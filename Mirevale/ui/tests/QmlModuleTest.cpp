@@ -45,8 +45,24 @@ private slots:
         ViewServices services(notifications);
         services.attach(*engine);
 
-        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        if (!source.readAll().contains("pragma Singleton")) {
+            QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc") + file));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+            return;
+        }
+        // A singleton is not made as a component, but through a view that names it.
+        const QString name = file.section('/', -1).section('.', 0, 0);
+        QQmlComponent user(engine.get());
+        user.setData(QStringLiteral("import QtQml\nimport Mirevale\n"
+                                    "QtObject { readonly property QtObject instance: %1 }")
+                         .arg(name)
+                         .toUtf8(),
+                     QUrl(QStringLiteral("qrc:/test/SingletonUser.qml")));
+        const std::unique_ptr<QObject> object(user.create());
+        QVERIFY2(object, qPrintable(user.errorString()));
+        QVERIFY(object->property("instance").value<QObject*>() != nullptr);
     }
 
     void everyAssetLoads_data() {

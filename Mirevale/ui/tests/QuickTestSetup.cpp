@@ -41,6 +41,42 @@ private:
     std::shared_ptr<testing::ManualQueue> queue_;
 };
 
+// The notification centre as the views' tests see it: what the search field
+// posted, as "SearchBar.performCommand moveDown:" or "SearchBar.pin", and the
+// panel's appearing and disappearing posted as its controller posts them.
+class NotificationLog : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NotificationLog(std::shared_ptr<NotificationCenter> center)
+        : center_(std::move(center)) {
+        for (const QString& name :
+             {NotificationName::searchBarPerformCommand, NotificationName::searchBarPin,
+              NotificationName::searchBarRefresh,
+              NotificationName::searchBarCopyWhenTextNotSelected})
+            observations_.push_back(
+                center_->addObserver(name, [this](const Notification& notification) {
+                    const auto* command = notification.objectAs<SearchBarCommand>();
+                    posted_.append(command ? notification.name + " " + selectorName(*command)
+                                           : notification.name);
+                }));
+    }
+
+    Q_INVOKABLE QStringList posted() const { return posted_; }
+    Q_INVOKABLE void clear() { posted_.clear(); }
+    Q_INVOKABLE void postSearchPanelDidAppear() {
+        center_->post(NotificationName::searchPanelDidAppear);
+    }
+    Q_INVOKABLE void postSearchPanelDidDisappear() {
+        center_->post(NotificationName::searchPanelDidDisappear);
+    }
+
+private:
+    std::shared_ptr<NotificationCenter> center_;
+    std::vector<NotificationCenter::Observation> observations_;
+    QStringList posted_;
+};
+
 // What the views under test reach instead of the providers and the desktop:
 // scripted loads, the queues they run on, and records of what was opened,
 // copied, pinned and asked of the preferences window.
@@ -154,10 +190,12 @@ struct ViewEnvironment {
         return sources;
     }
 
-    // What the preferences window does when it is opened: it is made with its
-    // listener for tab switches.
-    void openSettings() {
-        fakes.settingsEvents.append(QStringLiteral("open"));
+    // What the preferences window does when it is opened: it is made on the
+    // tab, with its listener for tab switches.
+    void openSettings(SettingsView::Tab tab) {
+        fakes.settingsEvents.append(tab == SettingsView::Tab::accounts
+                                        ? QStringLiteral("open on the accounts tab")
+                                        : QStringLiteral("open on another tab"));
         settingsWindow = center->addObserver(
             NotificationName::settingsSwitchTab, [this](const Notification& notification) {
                 const auto* tab = notification.objectAs<SettingsView::Tab>();
@@ -171,13 +209,14 @@ struct ViewEnvironment {
     std::shared_ptr<NotificationCenter> center = container.notificationCenter.resolve();
     ViewFakes fakes;
     NotificationBridge notifications{center};
+    NotificationLog notificationLog{center};
     SearchViewModelFactory factory{sources(),
                                    {container.mainQueue.resolve(),
                                     container.backgroundQueue.resolve(), fakes.opener,
                                     fakes.clipboard, container.searchLogger()}};
     NotificationCenter::Observation settingsWindow;
     OpenPreferencesAction openPreferences{container.mainQueue.resolve(), center,
-                                          [this] { openSettings(); }};
+                                          [this](SettingsView::Tab tab) { openSettings(tab); }};
     ViewServices services{notifications};
     testing::PreferencesTestBench bench{center};
     PreferencesServices preferences{bench.services()};
@@ -188,8 +227,6 @@ struct ViewEnvironment {
     HideWindowAction noWindow;
     std::unique_ptr<QQuickWindow> probe = std::make_unique<QQuickWindow>();
     HideWindowAction hideProbe{probe.get()};
-    std::unique_ptr<QQuickWindow> otherWindow = std::make_unique<QQuickWindow>();
-    HideWindowAction hidingWindow{otherWindow.get()};
     testing::ScriptedSearchViewModel scripted;
     std::unique_ptr<testing::OnboardingViewsFixture> onboardingFixture =
         std::make_unique<testing::OnboardingViewsFixture>();
@@ -199,8 +236,9 @@ struct ViewEnvironment {
 // over fakes: "panelModel" is a panel's content state, "mainQueue" the main
 // queue as a test drives it, "noWindow" a window-hiding action without a
 // window, "probeWindow" a shown window and "hideProbe" the action that hides
-// it, "hidingWindow" one that hides "otherWindow", "scripted" a tab's search
+// it, "scripted" a tab's search
 // in the state a test sets, "fakes" the scripted loads and the records,
+// "notificationLog" what the search field posted and the panel's appearing,
 // "preferences" the bench of the preferences views (tests in preferences/) and
 // "onboardingFixture" what the onboarding views and the shortcut recorder work on.
 class QuickTestSetup : public QObject {
@@ -226,10 +264,9 @@ public slots:
         context->setContextProperty(QStringLiteral("noWindow"), &env_->noWindow);
         context->setContextProperty(QStringLiteral("probeWindow"), env_->probe.get());
         context->setContextProperty(QStringLiteral("hideProbe"), &env_->hideProbe);
-        context->setContextProperty(QStringLiteral("otherWindow"), env_->otherWindow.get());
-        context->setContextProperty(QStringLiteral("hidingWindow"), &env_->hidingWindow);
         context->setContextProperty(QStringLiteral("scripted"), &env_->scripted);
         context->setContextProperty(QStringLiteral("fakes"), &env_->fakes);
+        context->setContextProperty(QStringLiteral("notificationLog"), &env_->notificationLog);
         context->setContextProperty(QStringLiteral("preferences"), &env_->bench);
         context->setContextProperty(QStringLiteral("onboardingFixture"),
                                     env_->onboardingFixture.get());
@@ -239,7 +276,6 @@ public slots:
         // Loads left waiting hold their queue; windows go while the application lives.
         env_->fakes.deliver();
         env_->probe.reset();
-        env_->otherWindow.reset();
         env_->onboardingFixture.reset();
     }
 

@@ -3,22 +3,18 @@ import QtTest
 import Mirevale
 
 // The search bar over a tab's search whose state the test sets ("scripted"),
-// the panel's state ("panelModel") and its main queue, whose time moves only
-// when the test says so ("mainQueue").
+// the panel's search field ("panelModel.field") and its main queue, whose time
+// moves only when the test says so ("mainQueue"); "notificationLog" holds what
+// the field posted.
 Item {
     id: scene
     width: 680
     height: 450
 
-    // The context's panel state under a name the bar's own property does not hide.
-    readonly property SearchPanelViewModel panelState: panelModel
-
-    // A tab's view as the panel makes it: it carries the window-hiding action
-    // that the bar uses, and another control that could hold the focus.
+    // A tab's view: the bar, and another control that could hold the focus.
     Component {
         id: viewComponent
         Item {
-            property HideWindowAction hideWindow: noWindow
             readonly property alias bar: bar
             readonly property alias decoy: decoy
             width: 680
@@ -28,7 +24,7 @@ Item {
                 id: bar
                 width: parent.width
                 model: scripted
-                panelModel: scene.panelState
+                fieldModel: panelModel.field
             }
 
             TextInput {
@@ -41,27 +37,6 @@ Item {
         }
     }
 
-    SignalSpy {
-        id: commands
-        target: ViewServices.notifications
-        signalName: "searchBarPerformCommand"
-    }
-    SignalSpy {
-        id: pins
-        target: ViewServices.notifications
-        signalName: "searchBarPin"
-    }
-    SignalSpy {
-        id: refreshes
-        target: ViewServices.notifications
-        signalName: "searchBarRefresh"
-    }
-    SignalSpy {
-        id: copies
-        target: ViewServices.notifications
-        signalName: "searchBarCopyWhenTextNotSelected"
-    }
-
     TestCase {
         id: testCase
         name: "SearchBar"
@@ -71,10 +46,7 @@ Item {
             mainQueue.advance(1000)
             panelModel.query = ""
             scripted.succeed()
-            commands.clear()
-            pins.clear()
-            refreshes.clear()
-            copies.clear()
+            notificationLog.clear()
         }
 
         function cleanup() {
@@ -102,26 +74,21 @@ Item {
             return found
         }
 
-        function postedCount() {
-            return commands.count + pins.count + refreshes.count + copies.count
-        }
-
         function test_theSixCommandsArePostedAndLeaveTheFieldAlone_data() {
             return [
                 { tag: "Tab", key: Qt.Key_Tab, modifiers: Qt.NoModifier,
-                  command: SearchBarCommand.insertTab },
+                  selector: "insertTab:" },
                 { tag: "Shift+Tab", key: Qt.Key_Backtab, modifiers: Qt.ShiftModifier,
-                  command: SearchBarCommand.insertBacktab },
-                { tag: "Up", key: Qt.Key_Up, modifiers: Qt.NoModifier,
-                  command: SearchBarCommand.moveUp },
+                  selector: "insertBacktab:" },
+                { tag: "Up", key: Qt.Key_Up, modifiers: Qt.NoModifier, selector: "moveUp:" },
                 { tag: "Down", key: Qt.Key_Down, modifiers: Qt.NoModifier,
-                  command: SearchBarCommand.moveDown },
+                  selector: "moveDown:" },
                 { tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier,
-                  command: SearchBarCommand.insertNewline },
+                  selector: "insertNewline:" },
                 { tag: "Enter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier,
-                  command: SearchBarCommand.insertNewline },
+                  selector: "insertNewline:" },
                 { tag: "Escape", key: Qt.Key_Escape, modifiers: Qt.NoModifier,
-                  command: SearchBarCommand.cancelOperation },
+                  selector: "cancelOperation:" },
             ]
         }
 
@@ -131,8 +98,7 @@ Item {
             field.select(2, 5)
             keyClick(data.key, data.modifiers)
 
-            compare(commands.count, 1)
-            compare(commands.signalArguments[0][0], data.command)
+            compare(notificationLog.posted(), ["SearchBar.performCommand " + data.selector])
             compare(field.text, "mirevale app")
             compare(field.selectionStart, 2)
             compare(field.selectionEnd, 5)
@@ -144,13 +110,10 @@ Item {
             const field = makeView().bar.field
             type("pr")
             keyClick(Qt.Key_P, Qt.ControlModifier)
-            compare(pins.count, 1)
             keyClick(Qt.Key_R, Qt.ControlModifier | Qt.ShiftModifier)
-            compare(refreshes.count, 1)
             keyClick(Qt.Key_P, Qt.ControlModifier | Qt.AltModifier)
-            compare(pins.count, 2)
+            compare(notificationLog.posted(), ["SearchBar.pin", "SearchBar.refresh", "SearchBar.pin"])
             compare(field.text, "pr")
-            compare(commands.count + copies.count, 0)
         }
 
         // With nothing selected Ctrl+C copies the result's address and leaves
@@ -160,12 +123,12 @@ Item {
             type("seed")
             keyClick(Qt.Key_A, Qt.ControlModifier)
             keyClick(Qt.Key_C, Qt.ControlModifier)
-            compare(copies.count, 0)
+            compare(notificationLog.posted(), [])
 
             keyClick(Qt.Key_End)
             type("-")
             keyClick(Qt.Key_C, Qt.ControlModifier)
-            compare(copies.count, 1)
+            compare(notificationLog.posted(), ["SearchBar.copyWhenTextNotSelected"])
             keyClick(Qt.Key_V, Qt.ControlModifier)
             compare(field.text, "seed-seed")
         }
@@ -183,7 +146,7 @@ Item {
             compare(field.text, "")
             keyClick(Qt.Key_V, Qt.ControlModifier)
             compare(field.text, "hello")
-            compare(postedCount(), 0)
+            compare(notificationLog.posted(), [])
         }
 
         function test_appearingFocusesTheFieldWithItsWholeTextSelected_data() {
@@ -203,7 +166,7 @@ Item {
             view.decoy.forceActiveFocus()
             verify(!field.activeFocus)
 
-            ViewServices.notifications.postSearchPanelDidAppear()
+            notificationLog.postSearchPanelDidAppear()
 
             verify(field.activeFocus)
             compare(field.selectionStart, 0)
@@ -257,18 +220,6 @@ Item {
             mainQueue.advance(100)
             panelModel.query = ""
             compare(field.text, "")
-        }
-
-        function test_escapeHidesTheWindowThroughTheViewsAction() {
-            const view = makeView()
-            view.hideWindow = hidingWindow
-            otherWindow.visible = true
-            verify(otherWindow.visible)
-            // Showing the other window took the focus from the test's window.
-            scene.Window.window.requestActivate()
-            tryVerify(() => view.bar.field.activeFocus)
-            keyClick(Qt.Key_Escape)
-            verify(!otherWindow.visible)
         }
 
         function test_theProgressIndicatorShowsWhileLoadingWithResults() {
@@ -345,7 +296,7 @@ Item {
             wait(0)
             verify(help.opened)
 
-            ViewServices.notifications.postSearchPanelDidDisappear()
+            notificationLog.postSearchPanelDidDisappear()
             tryVerify(() => !help.opened)
         }
 

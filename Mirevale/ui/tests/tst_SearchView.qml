@@ -3,7 +3,8 @@ import QtTest
 import Mirevale
 
 // The result tabs over scripted loads: what the content area shows, the list's
-// sections, rows, selection and scrolling, the star, and the no-accounts message.
+// sections, rows, selection and scrolling, the star, the search field's keys
+// and the no-accounts message.
 Item {
     id: scene
     width: 680
@@ -77,6 +78,17 @@ Item {
             fakes.deliver();
             compare(tab.model.state, SearchViewModelBase.Success);
             return tab;
+        }
+
+        // A key pressed in the tab's search field, as a user presses it. The
+        // probe window took the focus when it was shown: the test's window
+        // takes it back first.
+        function press(tab, key, modifiers) {
+            const field = findNamed(tab, "searchField")[0];
+            if (!field.activeFocus)
+                scene.Window.window.requestActivate();
+            tryVerify(() => field.activeFocus);
+            keyClick(key, modifiers === undefined ? Qt.NoModifier : modifiers);
         }
 
         function resultList(tab) {
@@ -180,7 +192,7 @@ Item {
             fakes.scriptRepositories(repositories(3));
             const tab = loadedTab();
             const list = resultList(tab);
-            ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveDown);
+            press(tab, Qt.Key_Down);
             compare(tab.model.selectedItemID, "r1");
             const backgrounds = [0, 1, 2].map(i => findNamed(list.itemAtIndex(i), "rowBackground")[0]);
             const selected = list.itemAtIndex(1);
@@ -200,7 +212,7 @@ Item {
             verify(list.atYBeginning);
             let scrolled = false;
             for (let i = 1; i < 30; ++i) {
-                ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveDown);
+                press(tab, Qt.Key_Down);
                 compare(tab.model.selectedIndex, i);
                 const row = list.itemAtIndex(i);
                 verify(row !== null);
@@ -215,10 +227,10 @@ Item {
             verify(scrolled);
             // Up while in view does not scroll.
             const before = list.contentY;
-            ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveUp);
+            press(tab, Qt.Key_Up);
             compare(list.contentY, before);
             while (tab.model.selectedIndex > 0)
-                ViewServices.notifications.postSearchBarCommand(SearchBarCommand.moveUp);
+                press(tab, Qt.Key_Up);
             verify(list.atYBeginning);
         }
 
@@ -259,21 +271,44 @@ Item {
         function test_keyboardOpensCopiesAndPinsTheSelection() {
             fakes.scriptRepositories(repositories(3));
             const tab = loadedTab();
-            const notifications = ViewServices.notifications;
-            notifications.postSearchBarCommand(SearchBarCommand.moveDown);
-            notifications.postSearchBarCopyWhenTextNotSelected();
+            press(tab, Qt.Key_Down);
+            press(tab, Qt.Key_C, Qt.ControlModifier);
             compare(fakes.copied(), "https://example.com/r1");
-            notifications.postSearchBarPin();
+            press(tab, Qt.Key_P, Qt.ControlModifier);
             compare(fakes.pinnedRepositories(), ["r1"]);
 
             compare(tab.model.selectedItemID, "r1");
             resultList(tab).forceLayout();
             compare(resultList(tab).itemAtIndex(0).itemID, "r1");
-            notifications.postSearchBarPin();
+            press(tab, Qt.Key_P, Qt.ControlModifier);
             compare(fakes.pinnedRepositories(), []);
-            notifications.postSearchBarCommand(SearchBarCommand.insertNewline);
+            press(tab, Qt.Key_Return);
             compare(fakes.opened(), ["https://example.com/r1"]);
             verify(!probeWindow.visible);
+        }
+
+        // Escape hides the panel whatever the tab shows; the other keys act
+        // only on the list.
+        function test_escapeHidesTheWindow_data() {
+            return [
+                { tag: "the list", noAccounts: false },
+                { tag: "the no-accounts message", noAccounts: true },
+            ];
+        }
+
+        function test_escapeHidesTheWindow(data) {
+            if (data.noAccounts)
+                fakes.scriptNoAccounts();
+            else
+                fakes.scriptRepositories(repositories(3));
+            const tab = createTemporaryObject(repositoryTab, scene);
+            tryCompare(tab.model, "state", SearchViewModelBase.Loading);
+            fakes.deliver();
+            compare(tab.model.content, data.noAccounts ? SearchViewModelBase.NoAccountsContent
+                                                       : SearchViewModelBase.ListContent);
+            press(tab, Qt.Key_Escape);
+            verify(!probeWindow.visible);
+            compare(fakes.opened(), []);
         }
 
         function test_hoverFollowsThePointerAndTypingClearsIt() {
@@ -306,7 +341,7 @@ Item {
             // One main-queue turn later: the window is made, then told its tab.
             compare(fakes.settingsWindowEvents(), []);
             verify(fakes.runMainQueueTurn());
-            compare(fakes.settingsWindowEvents(), ["open", "accounts tab"]);
+            compare(fakes.settingsWindowEvents(), ["open on the accounts tab", "accounts tab"]);
             compare(switchTabSpy.count, 1);
         }
 
@@ -314,14 +349,14 @@ Item {
             fakes.scriptNoAccounts();
             const tab = createTemporaryObject(repositoryTab, scene);
             tryCompare(tab.model, "state", SearchViewModelBase.Loading);
-            ViewServices.notifications.postSearchBarRefresh(); // the large progress indicator
+            press(tab, Qt.Key_R, Qt.ControlModifier); // the large progress indicator
             fakes.deliver();
             compare(tab.model.content, SearchViewModelBase.NoAccountsContent);
-            ViewServices.notifications.postSearchBarRefresh(); // the message
+            press(tab, Qt.Key_R, Qt.ControlModifier); // the message
             compare(fakes.repositoryLoads(), [false]);
 
             const listed = loadedTab();
-            ViewServices.notifications.postSearchBarRefresh();
+            press(listed, Qt.Key_R, Qt.ControlModifier);
             compare(listed.model.state, SearchViewModelBase.Loading);
             compare(fakes.repositoryLoads(), [false, false, true]);
         }

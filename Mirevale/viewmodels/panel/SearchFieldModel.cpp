@@ -3,24 +3,20 @@
 #include "core/events/NotificationName.hpp"
 #include "core/events/NotificationReceivers.hpp"
 #include "viewmodels/panel/SearchFieldKeys.hpp"
-#include "viewmodels/panel/SearchPanelViewModel.hpp"
 
 #include <QPointer>
 
 namespace mirevale {
 
-SearchFieldModel::SearchFieldModel(SearchPanelViewModel& panel,
-                                   std::shared_ptr<TaskQueue> mainQueue,
+SearchFieldModel::SearchFieldModel(QString query, std::shared_ptr<TaskQueue> mainQueue,
                                    std::shared_ptr<NotificationCenter> notificationCenter,
-                                   Logger logger)
-    : QObject(&panel)
-    , panel_(panel)
+                                   Logger logger, QObject* parent)
+    : QObject(parent)
     , mainQueue_(std::move(mainQueue))
     , notificationCenter_(std::move(notificationCenter))
     , logger_(std::move(logger))
-    , query_(panel.query())
+    , query_(std::move(query))
     , text_(query_) {
-    connect(&panel_, &SearchPanelViewModel::queryChanged, this, &SearchFieldModel::queryChanged);
     didAppear_ = onSearchPanelDidAppear(*notificationCenter_, [this] {
         logger_.debug("search panel did appear, reset focus on field");
         emit focusRequested();
@@ -38,16 +34,16 @@ void SearchFieldModel::edit(const QString& text) {
 
 void SearchFieldModel::applyEdit() {
     writingQuery_ = true;
-    panel_.setQuery(text_);
+    emit queryEdited(text_);
     writingQuery_ = false;
 }
 
-void SearchFieldModel::queryChanged() {
+void SearchFieldModel::setQuery(const QString& query) {
     // Only a query that really changed, and not by this model's own update,
     // is news to the field.
-    if (panel_.query() == query_)
+    if (query == query_)
         return;
-    query_ = panel_.query();
+    query_ = query;
     if (writingQuery_ || query_ == text_)
         return;
     text_ = query_;
@@ -65,18 +61,22 @@ bool SearchFieldModel::keyPressed(int key, int modifiers, quint32 scanCode, bool
     case Kind::command:
         logger_.info("invoked field command: %{public}s", selectorName(action.command));
         notificationCenter_->post(NotificationName::searchBarPerformCommand, action.command);
+        emit commandInvoked(action.command);
         return true;
     case Kind::pin:
         logger_.info("invoked field command: pin");
         notificationCenter_->post(NotificationName::searchBarPin);
+        emit pinInvoked();
         return true;
     case Kind::refresh:
         logger_.info("invoked field command: refresh");
         notificationCenter_->post(NotificationName::searchBarRefresh);
+        emit refreshInvoked();
         return true;
     case Kind::copyWhenTextNotSelected:
         logger_.info("invoked field command: copy");
         notificationCenter_->post(NotificationName::searchBarCopyWhenTextNotSelected);
+        emit copyInvoked();
         return true;
     case Kind::copySelectedText:
         logger_.info("invoked field command: copy");

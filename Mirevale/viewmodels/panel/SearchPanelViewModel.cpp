@@ -19,15 +19,52 @@ SearchPanelViewModel::SearchPanelViewModel(std::shared_ptr<UserSettings> userSet
     , tabModel_(logger_) {
     didDisappear_ = onSearchPanelDidDisappear(*notificationCenter, [this] { saveLastActivity(); });
     didAppear_ = onSearchPanelDidAppear(*notificationCenter, [this] { resetStateIfExpired(); });
-    field_ =
-        new SearchFieldModel(*this, std::move(mainQueue), std::move(notificationCenter), logger_);
+    field_ = new SearchFieldModel(query_, std::move(mainQueue), std::move(notificationCenter),
+                                  logger_, this);
+    connect(field_, &SearchFieldModel::queryEdited, this, &SearchPanelViewModel::setQuery);
+    connect(field_, &SearchFieldModel::commandInvoked, this, &SearchPanelViewModel::perform);
+    connect(field_, &SearchFieldModel::pinInvoked, this, [this] {
+        if (search_)
+            search_->pinShortcut();
+    });
+    connect(field_, &SearchFieldModel::refreshInvoked, this, [this] {
+        if (search_)
+            search_->refresh();
+    });
+    connect(field_, &SearchFieldModel::copyInvoked, this, [this] {
+        if (search_)
+            search_->copyShortcut();
+    });
 }
 
 void SearchPanelViewModel::setQuery(const QString& query) {
     if (query == query_)
         return;
     query_ = query;
+    field_->setQuery(query_);
     emit queryChanged();
+    if (search_)
+        search_->setQuery(query_);
+}
+
+void SearchPanelViewModel::showSearch(SearchViewModelBase* search) {
+    search_ = search;
+    if (search_)
+        search_->setQuery(query_);
+}
+
+void SearchPanelViewModel::perform(SearchBarCommand command) {
+    switch (command) {
+    case SearchBarCommand::insertTab:
+        tabModel_.selectNextTab();
+        return;
+    case SearchBarCommand::insertBacktab:
+        tabModel_.selectPreviousTab();
+        return;
+    default:
+        if (search_)
+            search_->perform(command);
+    }
 }
 
 void SearchPanelViewModel::saveLastActivity() {

@@ -6,8 +6,10 @@
 #include "core/support/TaskQueue.hpp"
 #include "viewmodels/panel/SearchFieldModel.hpp"
 #include "viewmodels/panel/SearchTabViewModel.hpp"
+#include "viewmodels/search/SearchViewModelBase.hpp"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -20,6 +22,11 @@ namespace mirevale {
 // tabs share, the tab selection and the time of last activity. A panel shown
 // again after it stayed hidden for the expiry setting starts fresh: empty
 // query, Repositories tab.
+//
+// The search of the tab on display is shown to it: that search filters by the
+// query, and the search field's keys go to it here, in C++ (Tab and Shift+Tab
+// switch the tabs instead). It is held weakly, so a search that has ended, or
+// that the next tab's search has replaced, receives nothing.
 class SearchPanelViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -50,6 +57,10 @@ public:
     // expiry has passed since the last activity. Leaves the last activity as it is.
     void resetStateIfExpired();
 
+    // The search of the tab now on display (null for none); it takes the query at once.
+    void showSearch(SearchViewModelBase* search);
+    SearchViewModelBase* search() const { return search_; }
+
     // Last activity plus the expiry; nothing when that date cannot be represented.
     static std::optional<Date> expiryDate(Date lastActivity, qint64 seconds);
     // A date as the log shows it, e.g. "2027-01-15 08:00:00 +0000".
@@ -59,12 +70,15 @@ signals:
     void queryChanged();
 
 private:
+    void perform(SearchBarCommand command);
+
     std::shared_ptr<UserSettings> userSettings_;
     Clock clock_;
     Logger logger_;
     Date lastActivity_;
     QString query_;
     SearchTabViewModel tabModel_;
+    QPointer<SearchViewModelBase> search_;
     NotificationCenter::Observation didAppear_;
     NotificationCenter::Observation didDisappear_;
     SearchFieldModel* field_; // child; made last, so it hears of an appearance after the reset

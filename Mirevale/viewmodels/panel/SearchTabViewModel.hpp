@@ -29,8 +29,8 @@ public:
     // The selected tab's position in the bar.
     int selectedTabIndex() const;
     // One tab right or left, wrapping around at either end.
-    Q_INVOKABLE void selectNextTab();
-    Q_INVOKABLE void selectPreviousTab();
+    void selectNextTab();
+    void selectPreviousTab();
 
     Q_INVOKABLE static QString title(mirevale::searchtab::SearchTab tab) { return rawValue(tab); }
 

@@ -1,7 +1,6 @@
 #include "viewmodels/search/OpenPreferencesAction.hpp"
 
 #include "core/events/NotificationName.hpp"
-#include "core/events/SettingsView.hpp"
 
 namespace mirevale {
 
@@ -14,9 +13,10 @@ OpenPreferencesAction::OpenPreferencesAction(std::shared_ptr<TaskQueue> mainQueu
 
 void OpenPreferencesAction::operator()() const {
     mainQueue_->async([center = notificationCenter_, openSettings = openSettings_] {
+        constexpr SettingsView::Tab tab = SettingsView::Tab::accounts;
         if (openSettings)
-            openSettings();
-        center->post(NotificationName::settingsSwitchTab, SettingsView::Tab::accounts);
+            openSettings(tab);
+        center->post(NotificationName::settingsSwitchTab, tab);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/events/NotificationCenter.hpp"
+#include "core/events/SettingsView.hpp"
 #include "core/support/TaskQueue.hpp"
 
 #include <functional>
@@ -9,15 +10,12 @@
 namespace mirevale {
 
 // What the no-accounts message's "Open preferences" does: one main-queue turn
-// later, open the preferences window, then post "Settings.switchTab" with the
-// Accounts tab, both in that turn.
-//
-// `openSettings` must have made the window (and its listener) by the time it
-// returns: a window opened for the first time then gets the tab switch too,
-// instead of missing a post that came before it existed.
+// later, open the preferences window on its Accounts tab, then post
+// "Settings.switchTab" with that tab for whoever else listens, both in that turn.
 class OpenPreferencesAction {
 public:
-    using OpenSettings = std::function<void()>;
+    // Opens the preferences window (or brings it forward) showing the tab.
+    using OpenSettings = std::function<void(SettingsView::Tab)>;
 
     OpenPreferencesAction(std::shared_ptr<TaskQueue> mainQueue,
                           std::shared_ptr<NotificationCenter> notificationCenter,

@@ -2,14 +2,15 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
+#include <functional>
 
 namespace mirevale {
 
-class SearchViewModelBase;
-
-// The filtered results of a search view model as a list for QML: one row per
-// result, in display order. It reads its rows from the view model, which
-// alone changes them; a new query resets it, a pin change moves one row.
+// The filtered results of a search as a list for QML: one row per result, in
+// display order. It reads its rows through the functions it is given and
+// passes on the changes its owner reports; a new query resets it, a pin
+// change moves one row.
 class SearchResultListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -28,16 +29,30 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit SearchResultListModel(SearchViewModelBase& owner);
+    // Where the rows come from: how many there are, and one role of a row.
+    struct Rows {
+        std::function<int()> count;
+        std::function<QVariant(int row, int role)> data;
+    };
+
+    SearchResultListModel(Rows rows, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-private:
-    friend class SearchViewModelBase;
+    // What the owner changes. Between the begin and the end of a reset or a
+    // move the rows may change; outside them they must not.
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    // One row moves from `from` to `to`; false when that is no move.
+    bool beginMove(int from, int to);
+    void endMove() { endMoveRows(); }
+    // The rows first to last show other data: all roles, or those given.
+    void rowsChanged(int first, int last, const QList<int>& roles = {});
 
-    SearchViewModelBase& owner_;
+private:
+    Rows rows_;
 };
 
 } // namespace mirevale

@@ -9,7 +9,10 @@ SearchViewModelBase::SearchViewModelBase(HideWindow hideWindow, Services service
     : QObject(parent)
     , hideWindow_(std::move(hideWindow))
     , services_(std::move(services))
-    , listModel_(new SearchResultListModel(*this)) {}
+    , listModel_(new SearchResultListModel(
+          {[this] { return filteredCount(); },
+           [this](int position, int role) { return filteredData(position, role); }},
+          this)) {}
 
 SearchViewModelBase::Presentation
 SearchViewModelBase::presentationFor(State state, bool hasFilteredItems, FailureKind failure) {
@@ -66,6 +69,41 @@ void SearchViewModelBase::unhoverItem(const QString& id) {
 void SearchViewModelBase::refresh() {
     if (content() == ListContent)
         load(true);
+}
+
+void SearchViewModelBase::perform(SearchBarCommand command) {
+    if (command == SearchBarCommand::cancelOperation) {
+        if (hideWindow_)
+            hideWindow_();
+        return;
+    }
+    if (content() != ListContent)
+        return;
+    switch (command) {
+    case SearchBarCommand::moveUp:
+        navigate(-1);
+        break;
+    case SearchBarCommand::moveDown:
+        navigate(1);
+        break;
+    case SearchBarCommand::insertNewline:
+        openSelectedItem();
+        break;
+    case SearchBarCommand::insertTab:
+    case SearchBarCommand::insertBacktab:
+    case SearchBarCommand::cancelOperation:
+        break;
+    }
+}
+
+void SearchViewModelBase::copyShortcut() {
+    if (content() == ListContent)
+        copySelectedItemURL();
+}
+
+void SearchViewModelBase::pinShortcut() {
+    if (content() == ListContent)
+        togglePinOfSelectedItem();
 }
 
 bool SearchViewModelBase::failedForNoAccounts() const {
@@ -139,8 +177,7 @@ void SearchViewModelBase::selectionRowChanged(const std::optional<QString>& id, 
     const int position = positionOfID(*id);
     if (position < 0)
         return;
-    const QModelIndex index = listModel_->index(position);
-    emit listModel_->dataChanged(index, index, {role});
+    listModel_->rowsChanged(position, position, {role});
 }
 
 void SearchViewModelBase::setLoading() {
@@ -165,26 +202,23 @@ void SearchViewModelBase::setFailed(AnyError error) {
 }
 
 void SearchViewModelBase::beginResetRows() {
-    listModel_->beginResetModel();
+    listModel_->beginReset();
 }
 
 void SearchViewModelBase::endResetRows() {
-    listModel_->endResetModel();
+    listModel_->endReset();
 }
 
 bool SearchViewModelBase::beginMoveRow(int from, int to) {
-    // Qt counts the destination before the move: moving down lands before to + 1.
-    return listModel_->beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    return listModel_->beginMove(from, to);
 }
 
 void SearchViewModelBase::endMoveRow() {
-    listModel_->endMoveRows();
+    listModel_->endMove();
 }
 
 void SearchViewModelBase::rowsChanged(int first, int last) {
-    if (first > last)
-        return;
-    emit listModel_->dataChanged(listModel_->index(first), listModel_->index(last));
+    listModel_->rowsChanged(first, last);
 }
 
 void SearchViewModelBase::filterApplied() {

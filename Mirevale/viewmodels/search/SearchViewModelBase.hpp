@@ -2,6 +2,7 @@
 
 #include "core/desktop/Clipboard.hpp"
 #include "core/desktop/UrlOpener.hpp"
+#include "core/events/SearchBarCommand.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/support/AnyError.hpp"
 #include "core/support/TaskQueue.hpp"
@@ -40,8 +41,8 @@ class SearchViewModelBase : public QObject {
     // general text for any other failure; empty when there is nothing to show
     // (not failed, or failed for lack of accounts).
     Q_PROPERTY(QStringList errorMessages READ errorMessages NOTIFY stateChanged)
-    // The search field's text.
-    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // The panel's query, which the panel's model sets.
+    Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     // The filtered results in display order (roles: SearchResultListModel::Role).
     Q_PROPERTY(QAbstractItemModel* filteredItems READ filteredItemsModel CONSTANT)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY filteredItemsChanged)
@@ -149,7 +150,7 @@ public:
     Q_INVOKABLE void applyQuery();
     // Moves the selection by offset (-1 up, +1 down) without wrapping; from
     // no selection, to the first result.
-    Q_INVOKABLE virtual void navigate(int offset) = 0;
+    virtual void navigate(int offset) = 0;
     // Selects the result at the index; an index out of range clears the selection.
     Q_INVOKABLE virtual void selectItem(int index) = 0;
     // Marks the result at the index hovered; -1 (or out of range) clears the hover.
@@ -162,11 +163,11 @@ public:
     Q_INVOKABLE ScrollMove scrollMove() const;
     // Ctrl+R: reloads without the cache while the list is on display;
     // anything else on display ignores it.
-    Q_INVOKABLE void refresh();
+    void refresh();
     // Hides the panel, then opens the selected result in the browser.
     Q_INVOKABLE virtual void openSelectedItem() = 0;
     // Puts the selected result's address on the clipboard; the panel stays.
-    Q_INVOKABLE virtual void copySelectedItemURL() = 0;
+    virtual void copySelectedItemURL() = 0;
     // Sets or clears the pinned flag of the loaded result equal to the one at
     // the index (the pin store is not written).
     Q_INVOKABLE virtual void pinItemAt(int index) = 0;
@@ -175,7 +176,15 @@ public:
     // the result at the index.
     Q_INVOKABLE virtual void togglePinAt(int index) = 0;
     // What Ctrl+P does: togglePinAt() on the selected result, if any.
-    Q_INVOKABLE virtual void togglePinOfSelectedItem() = 0;
+    virtual void togglePinOfSelectedItem() = 0;
+
+    // The search field's keys while this tab is on display, as the panel
+    // hands them on. Up, Down and Return act on the list, and copy and pin on
+    // its selected result, only while the list is on display; Escape hides
+    // the window whatever is shown. The tab switches are the panel's own.
+    void perform(SearchBarCommand command);
+    void copyShortcut();
+    void pinShortcut();
 
 signals:
     void stateChanged();
@@ -217,8 +226,6 @@ protected:
     const Logger& logger() const { return services_.logger; }
 
 private:
-    friend class SearchResultListModel;
-
     void selectionRowChanged(const std::optional<QString>& id, int role);
     void updatePresentation();
 

@@ -104,15 +104,15 @@ private slots:
         f.field.edit("a");
         f.mainQueue->advance(100ms);
         f.field.edit("ab");
-        // What used to rewrite the field: the panel saying its query changed,
+        // What used to rewrite the field: the field told the query again,
         // with the query still the older text.
         f.panel.setQuery("a");
-        emit f.panel.queryChanged();
+        f.field.setQuery("a");
         QCOMPARE(f.field.text(), QStringLiteral("ab"));
         QCOMPARE(replaced.count(), 0);
         f.mainQueue->runAll();
         QCOMPARE(f.panel.query(), QStringLiteral("ab"));
-        QCOMPARE(f.queries, (QStringList{"a", "a", "ab"}));
+        QCOMPARE(f.queries, (QStringList{"a", "ab"}));
     }
 
     // The inactivity reset clears the query: fields show the empty text, and

@@ -2,10 +2,14 @@
 
 #include "core/events/NotificationName.hpp"
 #include "core/logging/Log.hpp"
+#include "core/services/ServiceContainer.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/FakeClock.hpp"
+#include "testing/FakeServices.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
+#include "testing/ScriptedLoader.hpp"
+#include "viewmodels/search/SearchViewModel.hpp"
 
 #include <QtTest>
 #include <limits>
@@ -52,6 +56,55 @@ struct Fixture {
     bool wasReset() const {
         return model->query().isEmpty() &&
                model->tabModel()->selectedTab() == SearchTab::repositories;
+    }
+
+    // A key pressed in the search field, as the field reports it.
+    bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return model->field()->keyPressed(key, int(modifiers), 0, false);
+    }
+};
+
+// A tab's search over fakes, showing the results a, b and c, with a record of
+// what it did outside itself: the window hidden, addresses opened and copied,
+// pins written, loads started.
+struct ShownSearch {
+    testing::FakeServices s;
+    ServiceContainer container{s.facilities()};
+    std::shared_ptr<testing::ScriptedLoader<Repository>> loader =
+        std::make_shared<testing::ScriptedLoader<Repository>>();
+    int hides = 0;
+    std::unique_ptr<RepositorySearchViewModel> model = std::make_unique<RepositorySearchViewModel>(
+        container.accountStore.resolve(), AnyDataLoader<Repository>(loader),
+        container.repositoryPinner.resolve(), [this] { ++hides; },
+        SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue, s.urlOpener, s.pasteboard,
+                                      container.searchLogger()});
+
+    ShownSearch() {
+        QList<Repository> results;
+        for (const QString id : {"a", "b", "c"})
+            results.append({id, "team/" + id, "https://example.com/" + id, false});
+        loader->scripts.push_back({{results}, {}});
+        model->load(false);
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
+        model->applyQuery();
+    }
+
+    // What the search shows and did so far.
+    QStringList record() const {
+        QStringList pins;
+        for (const Repository& item : model->items())
+            if (item.pinned)
+                pins.append(item.id);
+        QStringList opened;
+        for (const QUrl& url : s.urlOpener->opened)
+            opened.append(url.toString());
+        return {"selected " + model->selectedItemIDText(),
+                "hidden " + QString::number(hides),
+                "opened " + opened.join(','),
+                "copied " + s.pasteboard->string(),
+                "pinned " + pins.join(','),
+                "loads " + QString::number(loader->reloads.size())};
     }
 };
 
@@ -150,6 +203,122 @@ private slots:
         f.center->post(NotificationName::searchPanelDidAppear);
         QCOMPARE(f.model->query(), QStringLiteral("mire"));
         QVERIFY(f.panelMessages().isEmpty());
+    }
+
+    // A key in the search field reaches the search on display in C++, after
+    // its notification; Tab and Shift+Tab switch the tabs instead. Each row
+    // presses the keys and names what changed.
+    void keysReachTheSearchOnDisplay_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<SearchTab>("tab");
+        const int ctrl = Qt::ControlModifier;
+        using Keys = QList<int>;
+        QTest::newRow("Down") << Keys{Qt::Key_Down} << QStringList{"selected b"}
+                              << SearchTab::repositories;
+        QTest::newRow("Down, Down, Up") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                        << QStringList{"selected b"} << SearchTab::repositories;
+        QTest::newRow("Return") << Keys{Qt::Key_Return}
+                                << QStringList{"hidden 1", "opened https://example.com/a"}
+                                << SearchTab::repositories;
+        QTest::newRow("Ctrl+C") << Keys{Qt::Key_C | ctrl}
+                                << QStringList{"copied https://example.com/a"}
+                                << SearchTab::repositories;
+        QTest::newRow("Ctrl+P") << Keys{Qt::Key_P | ctrl} << QStringList{"pinned a"}
+                                << SearchTab::repositories;
+        QTest::newRow("Ctrl+R") << Keys{Qt::Key_R | ctrl} << QStringList{"loads 2"}
+                                << SearchTab::repositories;
+        QTest::newRow("Escape") << Keys{Qt::Key_Escape} << QStringList{"hidden 1"}
+                                << SearchTab::repositories;
+        QTest::newRow("Tab") << Keys{Qt::Key_Tab} << QStringList{} << SearchTab::mergeRequests;
+        QTest::newRow("Tab, Shift+Tab")
+            << Keys{Qt::Key_Tab, Qt::Key_Backtab | int(Qt::ShiftModifier)} << QStringList{}
+            << SearchTab::repositories;
+    }
+
+    void keysReachTheSearchOnDisplay() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, changed);
+        QFETCH(SearchTab, tab);
+        Fixture f;
+        ShownSearch search;
+        f.model->showSearch(search.model.get());
+        const QStringList before = search.record();
+        int posted = 0;
+        std::vector<NotificationCenter::Observation> observations;
+        for (const QString& name :
+             {NotificationName::searchBarPerformCommand, NotificationName::searchBarPin,
+              NotificationName::searchBarRefresh,
+              NotificationName::searchBarCopyWhenTextNotSelected})
+            observations.push_back(
+                f.center->addObserver(name, [&](const Notification&) { ++posted; }));
+
+        for (const int key : keys) {
+            const auto modifiers = Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask);
+            QVERIFY(f.press(Qt::Key(key & ~Qt::KeyboardModifierMask), modifiers));
+        }
+
+        QStringList now;
+        for (const QString& line : search.record())
+            if (!before.contains(line))
+                now.append(line);
+        QCOMPARE(now, changed);
+        QCOMPARE(f.model->tabModel()->selectedTab(), tab);
+        QCOMPARE(posted, keys.size());
+    }
+
+    // The search on display filters by the query: the one it finds when it
+    // is shown, and each new one, typed or reset.
+    void theQueryReachesTheSearchOnDisplay() {
+        Fixture f;
+        ShownSearch search;
+        f.model->setQuery(QStringLiteral("b"));
+        f.model->showSearch(search.model.get());
+        QCOMPARE(search.model->query(), QStringLiteral("b"));
+        QCOMPARE(search.model->filteredCount(), 1);
+        QCOMPARE(search.model->selectedItemIDText(), QStringLiteral("b"));
+
+        f.model->field()->edit(QStringLiteral("c"));
+        f.mainQueue->advance(SearchFieldModel::queryDelay);
+        QCOMPARE(search.model->query(), QStringLiteral("c"));
+        QCOMPARE(search.model->selectedItemIDText(), QStringLiteral("c"));
+
+        f.center->post(NotificationName::searchPanelDidDisappear);
+        f.clock->advance(300s);
+        f.center->post(NotificationName::searchPanelDidAppear);
+        QCOMPARE(search.model->query(), QString());
+        QCOMPARE(search.model->filteredCount(), 3);
+    }
+
+    // Only the search shown last gets the query and the keys; one that has
+    // ended gets nothing, while the keys are still posted for other listeners.
+    void aReplacedOrEndedSearchReceivesNothing() {
+        Fixture f;
+        ShownSearch first;
+        ShownSearch second;
+        f.model->showSearch(first.model.get());
+        f.model->showSearch(second.model.get());
+        QVERIFY(f.press(Qt::Key_Down));
+        f.model->setQuery(QStringLiteral("team"));
+        QCOMPARE(first.model->selectedItemIDText(), QStringLiteral("a"));
+        QCOMPARE(first.model->query(), QString());
+        QCOMPARE(second.model->query(), QStringLiteral("team"));
+
+        QVERIFY(f.press(Qt::Key_Down));
+        QCOMPARE(second.model->selectedItemIDText(), QStringLiteral("b"));
+
+        second.model.reset();
+        QCOMPARE(f.model->search(), nullptr);
+        QStringList posted;
+        const auto commands =
+            f.center->addObserver(NotificationName::searchBarPerformCommand,
+                                  [&](const Notification& n) { posted.append(n.name); });
+        QVERIFY(f.press(Qt::Key_Down));
+        QVERIFY(f.press(Qt::Key_Escape));
+        f.model->setQuery(QStringLiteral("te"));
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(first.model->selectedItemIDText(), QStringLiteral("a"));
+        QCOMPARE(first.hides, 0);
     }
 
     void theQueryIsOneForBothTabs() {

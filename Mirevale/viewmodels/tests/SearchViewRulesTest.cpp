@@ -1,8 +1,8 @@
 // The rules of a result tab's view that live in its model and in small
 // pieces beside it: what the content area and the bar show for a load state,
-// when Ctrl+R reloads, where the list scrolls, hover by id, the pin
-// control's order, the opening of the preferences window, and the model a
-// tab's view gets.
+// which of the search field's keys act on what is shown, where the list
+// scrolls, hover by id, the pin control's order, the opening of the
+// preferences window, and the model a tab's view gets.
 #include "core/events/NotificationName.hpp"
 #include "core/events/SettingsView.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
@@ -90,12 +90,12 @@ struct Harness {
     std::shared_ptr<ScriptedLoader<Repository>> loader =
         std::make_shared<ScriptedLoader<Repository>>();
     std::shared_ptr<PinRecord> pins = std::make_shared<PinRecord>();
+    int hides = 0;
     std::unique_ptr<RepositorySearchViewModel> model = std::make_unique<RepositorySearchViewModel>(
         container.accountStore.resolve(), AnyDataLoader<Repository>(loader),
-        AnyResultItemPinner<Repository>(RecordingPinner(pins)), SearchViewModelBase::HideWindow(),
-        SearchViewModelBase::Services{
-            s.mainQueue, s.backgroundQueue, std::make_shared<testing::RecordingUrlOpener>(),
-            std::make_shared<testing::InMemoryClipboard>(), container.searchLogger()});
+        AnyResultItemPinner<Repository>(RecordingPinner(pins)), [this] { ++hides; },
+        SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue, s.urlOpener, s.clipboard,
+                                      container.searchLogger()});
 
     Harness() {
         pins->modelSaysPinned = [model = model.get()](const QString& id) {
@@ -208,32 +208,61 @@ private slots:
         QCOMPARE(changes.count(), 7);
     }
 
-    // Ctrl+R reloads without the cache only while the list is on display.
-    void refreshOnlyWhileTheListIsShown() {
+    // The search field's keys by what is on display: Up, Down, Return, copy,
+    // pin and refresh act only on the list; Escape hides the window always.
+    void fieldKeysActOnlyOnTheList_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("the clear area") << "clear" << false;
+        QTest::newRow("the large progress indicator") << "progress" << false;
+        QTest::newRow("the list") << "list" << true;
+        QTest::newRow("the list during a reload") << "reload" << true;
+        QTest::newRow("the list after a failure") << "failure" << true;
+        QTest::newRow("the no-accounts message") << "no accounts" << false;
+    }
+    void fieldKeysActOnlyOnTheList() {
+        QFETCH(QString, shown);
+        QFETCH(bool, acts);
         Harness h;
-        h.model->refresh(); // the clear area
-        QCOMPARE(h.loader->reloads, QList<bool>{});
-
-        h.loader->scripts.push_back({{repos({"a"})}, {}});
-        h.model->load(false);
-        h.model->refresh(); // the large progress indicator
-        QCOMPARE(h.loader->reloads, QList<bool>{false});
-
+        if (shown != "clear") {
+            if (shown == "no accounts")
+                h.loader->scripts.push_back(
+                    {{repos({"a", "b"})}, AnyError(DataLoaderError(DataLoaderError::noAccounts))});
+            else
+                h.loader->scripts.push_back({{repos({"a", "b"})}, {}});
+            h.model->load(false);
+        }
+        if (shown != "clear" && shown != "progress")
+            h.deliver();
+        if (shown == "reload" || shown == "failure") {
+            h.loader->scripts.push_back({{}, providerFailure()});
+            h.model->load(true);
+        }
+        if (shown == "failure")
+            h.deliver();
+        h.model->applyQuery();
         h.loader->reloads.clear();
-        h.deliver();
-        h.model->refresh(); // the list
-        QCOMPARE(h.loader->reloads, QList<bool>{true});
-        h.model->refresh(); // the list stays during the reload
-        QCOMPARE(h.loader->reloads, QList<bool>({true, true}));
 
-        h.deliver();
-        h.loader->scripts.push_back({{}, AnyError(DataLoaderError(DataLoaderError::noAccounts))});
-        h.model->load(true);
-        h.deliver();
-        QCOMPARE(h.model->content(), Content::NoAccountsContent);
-        h.loader->reloads.clear();
-        h.model->refresh(); // the no-accounts message
-        QVERIFY(h.loader->reloads.isEmpty());
+        h.model->perform(SearchBarCommand::moveDown);
+        h.model->perform(SearchBarCommand::moveUp);
+        h.model->perform(SearchBarCommand::moveDown);
+        h.model->copyShortcut();
+        h.model->pinShortcut();
+        h.model->perform(SearchBarCommand::insertNewline);
+        h.model->refresh();
+        // The tab switches are the panel's.
+        h.model->perform(SearchBarCommand::insertTab);
+        h.model->perform(SearchBarCommand::insertBacktab);
+
+        QCOMPARE(h.hides, acts ? 1 : 0);
+        QCOMPARE(h.s.clipboard->text(),
+                 acts ? QStringLiteral("https://example.com/b") : QString());
+        QCOMPARE(h.pins->events, acts ? QStringList{"add b (model: not pinned)"} : QStringList{});
+        QCOMPARE(h.s.urlOpener->opened.size(), acts ? 1 : 0);
+        QCOMPARE(h.loader->reloads, acts ? QList<bool>{true} : QList<bool>{});
+
+        h.model->perform(SearchBarCommand::cancelOperation);
+        QCOMPARE(h.hides, acts ? 2 : 1);
     }
 
     // Where the list scrolls when the selection changes.
@@ -354,15 +383,16 @@ private slots:
         QCOMPARE(h.model->selectedItemIDText(), selected);
     }
 
-    // One main-queue turn later: open the preferences window, then switch it
-    // to its Accounts tab. A window that did not exist before gets the switch.
+    // One main-queue turn later: open the preferences window on its Accounts
+    // tab, then post the switch to that tab for whoever else listens.
     void openPreferencesOrder() {
         const auto queue = std::make_shared<testing::ManualQueue>();
         const auto center = std::make_shared<NotificationCenter>();
         QStringList events;
         NotificationCenter::Observation window;
-        const OpenPreferencesAction open(queue, center, [&] {
-            events.append(QStringLiteral("open"));
+        const OpenPreferencesAction open(queue, center, [&](SettingsView::Tab tab) {
+            events.append(tab == SettingsView::Tab::accounts ? QStringLiteral("open on accounts")
+                                                             : QStringLiteral("open elsewhere"));
             // The window is made now, with its listener.
             window = center->addObserver(
                 NotificationName::settingsSwitchTab, [&](const Notification& notification) {
@@ -376,7 +406,7 @@ private slots:
         open();
         QVERIFY(events.isEmpty()); // the button only schedules
         QVERIFY(queue->runNext());
-        QCOMPARE(events, QStringList({"open", "window shows accounts"}));
+        QCOMPARE(events, QStringList({"open on accounts", "window shows accounts"}));
         QCOMPARE(queue->pendingCount(), std::size_t(0));
     }
 

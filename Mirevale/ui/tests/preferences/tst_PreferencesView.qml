@@ -65,12 +65,12 @@ Item {
 
         function test_switchTabNotificationSelectsTheTab() {
             const view = makeView()
-            ViewServices.notifications.postSettingsSwitchTab(SettingsView.accounts)
+            preferences.postSwitchTab(SettingsView.accounts)
             compare(view.selectedTab, SettingsView.accounts)
             compare(view.title, "Accounts")
-            ViewServices.notifications.postSettingsSwitchTab(SettingsView.accounts)
+            preferences.postSwitchTab(SettingsView.accounts)
             compare(view.selectedTab, SettingsView.accounts)
-            ViewServices.notifications.postSettingsSwitchTab(SettingsView.general)
+            preferences.postSwitchTab(SettingsView.general)
             compare(view.selectedTab, SettingsView.general)
             compare(view.title, "General")
         }
@@ -88,7 +88,7 @@ Item {
             const view = makeView()
             data.post()
             compare(view.selectedTab, SettingsView.general)
-            ViewServices.notifications.postSettingsSwitchTab(SettingsView.accounts)
+            preferences.postSwitchTab(SettingsView.accounts)
             data.post()
             compare(view.selectedTab, SettingsView.accounts)
             compare(view.title, "Accounts")
