@@ -76,7 +76,7 @@ struct ShownSearch {
     std::unique_ptr<RepositorySearchViewModel> model = std::make_unique<RepositorySearchViewModel>(
         container.accountStore.resolve(), AnyDataLoader<Repository>(loader),
         container.repositoryPinner.resolve(), [this] { ++hides; },
-        SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue, s.urlOpener, s.pasteboard,
+        SearchViewModelBase::Services{s.mainQueue, s.backgroundQueue, s.urlOpener, s.clipboard,
                                       container.searchLogger()});
 
     ShownSearch() {
@@ -102,7 +102,7 @@ struct ShownSearch {
         return {"selected " + model->selectedItemIDText(),
                 "hidden " + QString::number(hides),
                 "opened " + opened.join(','),
-                "copied " + s.pasteboard->string(),
+                "copied " + s.clipboard->text(),
                 "pinned " + pins.join(','),
                 "loads " + QString::number(loader->reloads.size())};
     }

@@ -255,8 +255,7 @@ private slots:
         h.model->perform(SearchBarCommand::insertBacktab);
 
         QCOMPARE(h.hides, acts ? 1 : 0);
-        QCOMPARE(h.s.clipboard->text(),
-                 acts ? QStringLiteral("https://example.com/b") : QString());
+        QCOMPARE(h.s.clipboard->text(), acts ? QStringLiteral("https://example.com/b") : QString());
         QCOMPARE(h.pins->events, acts ? QStringList{"add b (model: not pinned)"} : QStringList{});
         QCOMPARE(h.s.urlOpener->opened.size(), acts ? 1 : 0);
         QCOMPARE(h.loader->reloads, acts ? QList<bool>{true} : QList<bool>{});
