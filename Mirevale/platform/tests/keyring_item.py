@@ -46,6 +46,14 @@ def read():
     return bytes(secrets[unlocked[0]][2])
 
 
+def delete():
+    """Removes the item, if there is one."""
+    bus, service, _ = connect()
+    unlocked, locked = service.SearchItems(dbus.Dictionary(ATTRIBUTES, signature="ss"))
+    for path in list(unlocked) + list(locked):
+        dbus.Interface(bus.get_object(SERVICE, path), "org.freedesktop.Secret.Item").Delete()
+
+
 def check_kept(old, account_id):
     new = read()
     head = old[:-1] + b","
