@@ -76,6 +76,17 @@ private:
         store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
                                                Log::accounts(sink));
     }
+    // A store that reads on a queue of its own and publishes on a main queue;
+    // the test runs both.
+    std::pair<std::shared_ptr<testing::ManualQueue>, std::shared_ptr<testing::ManualQueue>>
+    makeReadingStore() {
+        auto readQueue = std::make_shared<testing::ManualQueue>();
+        auto mainQueue = std::make_shared<testing::ManualQueue>();
+        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
+                                               Log::accounts(sink),
+                                               AccountStore::Reading{readQueue, mainQueue});
+        return {readQueue, mainQueue};
+    }
     QStringList messages() const { return sink->messages(); }
     void assertNoTokenInLogs() const {
         for (const QString& message : messages())
@@ -335,11 +346,7 @@ private slots:
     // With a read queue, load() returns at once; the loads wait for the
     // outcome, which the main queue publishes.
     void loadReadsOffTheMainThreadAndLoadsWaitForIt() {
-        auto readQueue = std::make_shared<testing::ManualQueue>();
-        auto mainQueue = std::make_shared<testing::ManualQueue>();
-        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
-                                               Log::accounts(sink),
-                                               AccountStore::Reading{readQueue, mainQueue});
+        const auto [readQueue, mainQueue] = makeReadingStore();
         keychain->setItem(key, Account::listToJson({makeAccount(1)}));
         QSignalSpy changed(store.get(), &AccountStore::accountsChanged);
 
@@ -370,11 +377,7 @@ private slots:
     // An add while the read is under way reads again and waits for that: the
     // late outcome of the first read then changes nothing.
     void addWhileReadingReadsFirstAndTheLateReadIsDropped() {
-        auto readQueue = std::make_shared<testing::ManualQueue>();
-        auto mainQueue = std::make_shared<testing::ManualQueue>();
-        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
-                                               Log::accounts(sink),
-                                               AccountStore::Reading{readQueue, mainQueue});
+        const auto [readQueue, mainQueue] = makeReadingStore();
         keychain->setItem(key, Account::listToJson({makeAccount(1)}));
         store->load();
         readQueue->runAll();
@@ -388,11 +391,7 @@ private slots:
     // A store that ends while its read is under way lets the waiting loads
     // go, and the read's outcome reaches nothing.
     void storeEndingWhileReadingReleasesTheLoads() {
-        auto readQueue = std::make_shared<testing::ManualQueue>();
-        auto mainQueue = std::make_shared<testing::ManualQueue>();
-        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
-                                               Log::accounts(sink),
-                                               AccountStore::Reading{readQueue, mainQueue});
+        const auto [readQueue, mainQueue] = makeReadingStore();
         store->load();
         const auto published = store->published();
         std::thread loader([published] { published->awaitRead(); });
