@@ -27,8 +27,8 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::objectPath() const {
-    // "app.mirevale.Mirevale" -> "/app/mirevale/Mirevale", as the desktop
-    // specification derives it.
+    // "app.mirevale.Mirevale" -> "/app/mirevale/Mirevale", the path D-Bus activated
+    // desktop applications use.
     QString path = u'/' + serviceName_;
     path.replace(u'.', u'/').replace(u'-', u'_');
     return path;
