@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Opens the preferences window on an X server of its own (a desktop world's
-# Xvfb) and saves pictures of its states (both tabs, the provider popover, each
-# sign-in sheet, a failure text, the loading layer) into the given folder, for
-# a reviewer.
+# Xvfb) and saves pictures of its states (both tabs, a stored entry it cannot
+# read, the provider popover, each sign-in sheet, a failure text, the loading
+# layer) into the given folder, for a reviewer.
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT-FOLDER" >&2

@@ -6,7 +6,9 @@
 # Scenes: repositories (the default: a pinned, a hovered and a selected row),
 # merge-requests (the three sections), no-results, no-accounts, empty (the
 # panel before its content is installed), help (the keyboard help popover),
-# errors (the error popover of three failed accounts). --all saves each as SCENE.png.
+# errors (the error popover of three failed accounts), unreadable-entries (the
+# popover for stored entries that are not accounts), keyring-refused (the
+# popover when the keyring was not unlocked). --all saves each as SCENE.png.
 set -euo pipefail
 usage() {
     echo "usage: $0 OUTPUT.png [SCENE] | $0 --all DIRECTORY" >&2
@@ -18,7 +20,8 @@ if [ "$1" = --all ]; then
     dir=$(realpath -m "$2")
     mkdir -p "$dir"
     shots=()
-    for scene in repositories merge-requests no-results no-accounts empty help errors; do
+    for scene in repositories merge-requests no-results no-accounts empty help errors \
+        unreadable-entries keyring-refused; do
         shots+=("$dir/$scene.png" "$scene")
     done
 else

@@ -10,6 +10,7 @@
 #include "platform/process/JournaldLogSink.hpp"
 #include "platform/queues/BackgroundQueue.hpp"
 #include "platform/queues/MainQueue.hpp"
+#include "platform/queues/SerialQueue.hpp"
 #include "platform/storage/QtKeychainWrapper.hpp"
 #include "platform/storage/SettingsUserDefaults.hpp"
 
@@ -35,6 +36,10 @@ ServiceContainer::Facilities desktopFacilities() {
     };
     facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };
     facilities.backgroundQueue = [] { return std::make_shared<BackgroundQueue>(); };
+    // The first read may wait for the user to unlock the keyring.
+    facilities.keychainReadQueue = [] {
+        return std::make_shared<SerialQueue>(QStringLiteral("keychain-read"));
+    };
     facilities.dateProvider = [] { return std::chrono::system_clock::now(); };
     return facilities;
 }

@@ -97,7 +97,7 @@ ReadingFigures measure(std::string_view body, Read read,
             figures.itemsPerPage = pageRead->items.size();
             // The first page's hint covers a whole listing of the model's pages.
             pageRead->sizeHint = pageRead->items.size() * PagesPerList;
-            std::move(*pageRead).handTo(*writer, firstPage);
+            static_cast<void>(std::move(*pageRead).handTo(*writer, firstPage));
             if ((page + 1) % PagesPerList == 0)
                 (void)writer->finish();
             writeMs += threadCpuMs() - read;

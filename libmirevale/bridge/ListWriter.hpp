@@ -32,15 +32,17 @@ public:
     void reserve(std::size_t items) override {
         writer_.reserve(std::min(items, MostReservedItems) * BytesPerItem + 2);
     }
-    void add(std::vector<Item>&& page) override {
+    domain::Status add(std::vector<Item>&& page) override {
         const std::vector<Item> written = std::move(page);
         for (const Item& item : written)
             writeItem_(writer_, item);
+        return {};
     }
     json::TextBuffer finish() override {
         writer_.endArray();
         return writer_.takeBuffer();
     }
+    std::size_t heldBytes() const override { return writer_.size(); }
 
 private:
     WriteItem writeItem_;

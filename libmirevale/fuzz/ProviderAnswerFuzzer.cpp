@@ -40,7 +40,7 @@ void answerPage(std::string_view body, Read read,
     if (page) {
         bridge::ListWriter<Item> writer(writeItem);
         bool firstPage = true;
-        std::move(*page).handTo(writer, firstPage);
+        static_cast<void>(std::move(*page).handTo(writer, firstPage));
         answer.addList(writer.finish());
     } else {
         failure = page.error();

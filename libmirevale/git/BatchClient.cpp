@@ -99,8 +99,9 @@ std::optional<WorkerThread> startWorkers(std::size_t count, const WorkFn& work) 
 
 } // namespace
 
-BatchClient::BatchClient(ClientTable clients)
-    : clients_(std::move(clients)) {}
+BatchClient::BatchClient(ClientTable clients, std::size_t maxListingBytes)
+    : clients_(std::move(clients))
+    , maxListingBytes_(maxListingBytes) {}
 
 Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
     const auto found = clients_.find(provider);
@@ -120,7 +121,8 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         if (!client)
             return ClientError(account, client.error());
         const auto part = gather();
-        if (auto failure = step(**client, account, *part))
+        ListingCap<Item, Part> capped(*part, maxListingBytes_);
+        if (auto failure = step(**client, account, capped))
             return withContext(context, ClientError(account, std::move(*failure)));
         return part->finish();
     };

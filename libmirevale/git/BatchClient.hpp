@@ -1,6 +1,7 @@
 #pragma once
 
 #include "git/Client.hpp"
+#include "git/ListingCap.hpp"
 #include "git/PartBuilder.hpp"
 
 #include <functional>
@@ -31,7 +32,8 @@ class BatchClient {
 public:
     using ClientTable = std::map<std::string, std::shared_ptr<const Client>, std::less<>>;
 
-    explicit BatchClient(ClientTable clients);
+    // `maxListingBytes`: what one account's listing may hold (ListingCap.hpp).
+    explicit BatchClient(ClientTable clients, std::size_t maxListingBytes = MaxListingBytes);
 
     BatchResult<domain::Repository>
     FetchRepositories(const std::vector<domain::Account>& accounts) const;
@@ -59,6 +61,7 @@ private:
                          const Collect<Part>& collect) const;
 
     ClientTable clients_;
+    std::size_t maxListingBytes_;
 };
 
 } // namespace mirevale::git

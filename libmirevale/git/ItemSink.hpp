@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/Expected.hpp"
+
 #include <cstddef>
 #include <vector>
 
@@ -15,8 +17,9 @@ public:
     // The provider's hint of the listing's whole size, given at most once and
     // before the first page; it never limits what follows.
     virtual void reserve(std::size_t items) = 0;
-    // One page's items, in the provider's order.
-    virtual void add(std::vector<Item>&& page) = 0;
+    // One page's items, in the provider's order. A sink may refuse to take
+    // more: the listing then stops with its error.
+    virtual domain::Status add(std::vector<Item>&& page) = 0;
 };
 
 } // namespace mirevale::git

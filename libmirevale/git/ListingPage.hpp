@@ -26,11 +26,12 @@ template <class Item, class Next> struct ListingPage {
     Next next{};
 
     // Hands the items to `sink`, after the hint when this is the listing's
-    // first page, and gives where the next page starts.
-    Next handTo(ItemSink<Item>& sink, bool& firstPage) && {
+    // first page, and gives where the next page starts, or the sink's refusal.
+    domain::Expected<Next> handTo(ItemSink<Item>& sink, bool& firstPage) && {
         if (std::exchange(firstPage, false))
             sink.reserve(sizeHint);
-        sink.add(std::move(items));
+        if (auto refused = sink.add(std::move(items)))
+            return *std::move(refused);
         return std::move(next);
     }
 };

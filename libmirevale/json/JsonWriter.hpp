@@ -27,6 +27,8 @@ public:
     // Makes room for `bytes` of text, so that a long answer grows its buffer once.
     void reserve(std::size_t bytes);
 
+    // How many bytes of text were written so far.
+    std::size_t size() const { return out_.view().size(); }
     // The text written so far; the writer is empty afterwards.
     std::string take();
     // The same without a copy.

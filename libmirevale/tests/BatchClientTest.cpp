@@ -50,6 +50,15 @@ public:
             sink.add({{"r1-" + account.ID, account.ID, "n", "u"}});
             return Error(account.Username.substr(10));
         }
+        if (account.Username == "endless") {
+            // Pages of 64 KiB for as long as the sink takes them.
+            for (int page = 0; page < 100'000; ++page) {
+                if (auto refused = sink.add({{"r-" + std::to_string(page), account.ID,
+                                              std::string(64 << 10, 'x'), "u"}}))
+                    return refused;
+            }
+            return Error("the listing was never stopped");
+        }
         if (auto failure = scriptedFailure(account))
             return failure;
         sink.add({{"r1-" + account.ID, account.ID, "n", "u"}});
@@ -241,6 +250,22 @@ TEST(BatchClient, AccountThatFailsAfterAPageGivesNoItem) {
               nlohmann::json::parse(R"([{"id":"r1-B","accountID":"B","name":"n","url":"u"},)"
                                     R"({"id":"r2-B","accountID":"B","name":"n","url":"u"}])"));
     EXPECT_EQ(answer["errors"][0]["accountID"], "A");
+}
+
+// What one account's listing holds is capped: it fails alone, after about
+// the cap's worth of pages, and the others' items arrive.
+TEST(BatchClient, AListingPastTheCapFailsItsAccountAlone) {
+    git::BatchClient::ClientTable table;
+    table.emplace("github", std::make_shared<ScriptedClient>());
+    const git::BatchClient client(std::move(table), std::size_t(1) << 20);
+    const auto result = client.FetchRepositories({account("A", "endless"), account("B", "b")});
+    ASSERT_EQ(result.items.size(), 2u);
+    EXPECT_EQ(result.items[0].AccountID, "B");
+    ASSERT_TRUE(result.error);
+    ASSERT_EQ(result.error->causes().size(), 1u);
+    EXPECT_EQ(result.error->causes()[0].message(),
+              "fetch repositories: listing stopped after 1 MiB of items");
+    EXPECT_EQ(result.error->causes()[0].accountID(), "A");
 }
 
 TEST(BatchClient, AnswerWithoutAnyItemSaysNull) {

@@ -63,7 +63,14 @@ int main(int argc, char* argv[]) {
     switchTo(SettingsView::Tab::accounts);
     ok = save(*window, folder, QStringLiteral("accounts-empty")) && ok;
 
+    // A stored entry that is no account of ours: the tab says so where it
+    // invites an add; later adds keep the entry.
     const auto store = root.services().accountStore.resolve();
+    fakes.keychain->setItem(KeychainStorage::accountsStorageKey,
+                            "[{\"provider\":\"gitea\",\"url\":\"https://git.example.com\"}]");
+    store->load();
+    ok = save(*window, folder, QStringLiteral("accounts-unreadable")) && ok;
+
     const QList<Account> accounts{
         Account(Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
                 QStringLiteral("octocat"), QStringLiteral("t")),

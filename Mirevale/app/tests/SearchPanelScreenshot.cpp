@@ -19,10 +19,12 @@ using namespace mirevale;
 
 namespace {
 
-const QStringList sceneNames = {QStringLiteral("repositories"), QStringLiteral("merge-requests"),
-                                QStringLiteral("no-results"),   QStringLiteral("no-accounts"),
-                                QStringLiteral("empty"),        QStringLiteral("help"),
-                                QStringLiteral("errors")};
+const QStringList sceneNames = {
+    QStringLiteral("repositories"),   QStringLiteral("merge-requests"),
+    QStringLiteral("no-results"),     QStringLiteral("no-accounts"),
+    QStringLiteral("empty"),          QStringLiteral("help"),
+    QStringLiteral("errors"),         QStringLiteral("unreadable-entries"),
+    QStringLiteral("keyring-refused")};
 
 using testing::findItem;
 
@@ -101,11 +103,22 @@ int main(int argc, char* argv[]) {
     }
     testing::FakeServices fakes;
     app::CompositionRoot root(fakes.facilities(), nullptr);
-    if (scene != QStringLiteral("no-accounts")) {
-        const auto added = root.services().accountStore.resolve()->add(
-            Account(QUuid::createUuid(), Account::Provider::github,
-                    QUrl(QStringLiteral("https://api.github.com")), QStringLiteral("octo"),
-                    QStringLiteral("not-a-token")));
+    const Account octo(QUuid::createUuid(), Account::Provider::github,
+                       QUrl(QStringLiteral("https://api.github.com")), QStringLiteral("octo"),
+                       QStringLiteral("not-a-token"));
+    // Stored accounts that cannot all be read: two entries of four, or the whole
+    // item when the user does not unlock the keyring.
+    const bool storeProblem =
+        scene == QStringLiteral("unreadable-entries") || scene == QStringLiteral("keyring-refused");
+    if (storeProblem) {
+        fakes.keychain->setItem(KeychainStorage::accountsStorageKey,
+                                "[" + octo.toJson() + ",{\"provider\":\"gitea\"},{\"id\":1}]");
+        if (scene == QStringLiteral("keyring-refused"))
+            fakes.keychain->scriptStatus(testing::InMemoryKeychain::Operation::get,
+                                         KeychainError::userCancelledStatus);
+        root.services().accountStore.resolve()->load();
+    } else if (scene != QStringLiteral("no-accounts")) {
+        const auto added = root.services().accountStore.resolve()->add(octo);
         if (added) {
             std::fprintf(stderr, "cannot add the account\n");
             return 1;
@@ -155,7 +168,7 @@ int main(int argc, char* argv[]) {
         QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
     }
     // A popover of the search bar, opened as a click opens it.
-    if (scene == QStringLiteral("help") || scene == QStringLiteral("errors")) {
+    if (scene == QStringLiteral("help") || scene == QStringLiteral("errors") || storeProblem) {
         // The icon made by the failure takes its place in the bar's next layout.
         QTest::qWait(100);
         QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));

@@ -9,7 +9,10 @@ query, opening, pinning and copying a result, the cache, a second start and
 quitting. The windows are driven through the accessibility tree and xdotool;
 screenshots go to $ARTIFACTS.
 """
+import json
+import os
 import subprocess
+import sys
 import time
 import unittest
 
@@ -21,6 +24,10 @@ from desktop_session import (ARTIFACTS, App, Tray, drawn, opened_urls, read_sett
                              remove_settings, screenshot, snapshot, visible_windows, wait_for,
                              windows, write_settings)
 from provider_servers import Providers
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "platform", "tests"))
+import keyring_item  # noqa: E402
 
 ONBOARDING = "Welcome to Mirevale!"
 SHORTCUT_SETTING = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
@@ -432,6 +439,61 @@ class FirstDayTest(unittest.TestCase):
         self.reset()
         print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
               flush=True)
+
+    def tray_items(self):
+        watcher = self.tray.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        return list(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                                dbus_interface=dbus.PROPERTIES_IFACE))
+
+    def test_second_start_hands_over(self):
+        """Started again while it runs: one copy, one tray icon; the second
+        start shows the first one's panel and ends, and what the running copy
+        stores afterwards is all kept."""
+        self.addCleanup(keyring_item.delete)
+        write_settings(["hasAgreedWithEULA=true", SHORTCUT_SETTING])
+        app, tree = self.start()
+        window = self.open_accounts_tab(tree)
+        self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
+                         GITHUB_TOKEN)
+        wait_for("the account", lambda: self.accounts_in(window) == ACCOUNTS[:1])
+
+        step("a second start shows the running copy's panel and ends with 0")
+        self.assertTrue(self.hidden())
+        second = App(environment=accessibility.ENVIRONMENT)
+        self.cleanups.append(second.close)
+        self.assertEqual(second.wait_for_exit(), 0, "\n".join(second.lines()))
+        wait_for("the running copy's panel", lambda: visible_windows("Search"))
+        self.assertEqual(len(self.tray_items()), 1)
+        self.assertFalse(second.messages(), "the second start built an application")
+
+        step('"-reset-data" while it runs changes nothing and says why')
+        refused = App("-reset-data", environment=accessibility.ENVIRONMENT)
+        self.cleanups.append(refused.close)
+        self.assertEqual(refused.wait_for_exit(), 1)
+        self.assertEqual(refused.lines(), [
+            "Mirevale is already running, so -reset-data changed nothing. Quit Mirevale, then "
+            "start it again with -reset-data."])
+        self.assertEqual(len(self.tray_items()), 1)
+        key("Escape")
+        wait_for("the panel to hide", self.hidden)
+
+        step("the running copy adds an account and pins a result: everything is stored")
+        self.add_account(window, "GitLab", [("URL", self.providers.gitlab.base_url)],
+                         GITLAB_TOKEN)
+        wait_for("two accounts", lambda: self.accounts_in(window) == ACCOUNTS[:2])
+        panel = self.show_panel(tree)
+        key("Tab")
+        wait_for("the merge requests",
+                 lambda: [row for row in self.results(panel) if row[0] == "Participating"])
+        chosen = wait_for("a selected result", lambda: self.selected_result(panel))
+        key("ctrl+p")
+        wait_for("the pin", lambda: self.results(panel)[:1]
+                 and self.results(panel)[0][:2] == ("Pinned", chosen))
+        key("Escape")
+        self.quit(app)
+        stored = json.loads(keyring_item.read())
+        self.assertEqual(sorted(entry["username"] for entry in stored), ["ana", "bea"])
+        self.assertEqual(len(pinned_ids()), 1)
 
     def test_onboarding_with_a_shortcut_stored(self):
         """Accepting ends the onboarding at once, and the panel has its content."""

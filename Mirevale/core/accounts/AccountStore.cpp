@@ -5,62 +5,92 @@
 namespace mirevale {
 
 AccountStore::AccountStore(std::shared_ptr<KeychainStorage> accountStorage, Logger logger,
-                           QObject* parent)
+                           Reading reading, QObject* parent)
     : QObject(parent)
     , accountStorage_(std::move(accountStorage))
-    , logger_(std::move(logger)) {}
+    , logger_(std::move(logger))
+    , reading_(std::move(reading))
+    , published_(std::make_shared<PublishedAccounts>())
+    , readOnly_(published_) {}
 
-QList<Account> AccountStore::accounts() const {
-    const std::lock_guard lock(accountsMutex_);
-    return accounts_;
+AccountStore::~AccountStore() {
+    // A load waiting for a read that will never be taken gets the list as it is.
+    if (state_ == ItemState::reading)
+        published_->publish(accounts(), std::nullopt);
 }
 
-void AccountStore::publish(QList<Account> accounts) {
-    {
-        const std::lock_guard lock(accountsMutex_);
-        accounts_.swap(accounts);
+QList<Account> AccountStore::accounts() const {
+    return published_->current().accounts;
+}
+
+std::optional<AccountStoreError> AccountStore::problem() const {
+    if (state_ == ItemState::unreadable)
+        return AccountStoreError::itemUnreadable(*readFailure_);
+    if (state_ == ItemState::read) {
+        const QList<DecodingError> unreadable = stored_->unreadableEntries();
+        if (!unreadable.isEmpty())
+            return AccountStoreError::entriesUnreadable(unreadable);
     }
-    // The old list is released here, outside the lock.
+    return std::nullopt;
+}
+
+void AccountStore::publish() {
+    published_->publish(stored_ ? stored_->accounts() : QList<Account>(), problem());
     emit accountsChanged();
 }
 
 void AccountStore::load() {
     logger_.info("load accounts");
-    auto loaded = accountStorage_->load();
-    if (!loaded) {
-        logger_.error("failed to load accounts: %{public}s", loaded.error().description());
-        // An item that was read but is not a list of accounts is replaced by
-        // the next save; one that could not be read is not written over.
-        if (loaded.error().is<DecodingError>())
-            itemRead_ = true;
+    if (state_ == ItemState::reading)
+        return;
+    if (!reading_.readQueue || !reading_.mainQueue) {
+        applyRead(accountStorage_->load());
         return;
     }
-    itemRead_ = true;
-    publish(loaded->value_or(QList<Account>()));
+    state_ = ItemState::reading;
+    published_->beginReading();
+    const quint64 generation = ++readGeneration_;
+    // The read holds no object of the main thread: the store is reached through
+    // a QPointer, on the main thread only.
+    reading_.readQueue->async([storage = accountStorage_, mainQueue = reading_.mainQueue,
+                               self = QPointer<AccountStore>(this), generation] {
+        ReadOutcome outcome = storage->load();
+        mainQueue->async([self, generation, outcome = std::move(outcome)] {
+            if (self && self->state_ == ItemState::reading && self->readGeneration_ == generation)
+                self->applyRead(outcome);
+        });
+    });
+}
+
+void AccountStore::applyRead(const ReadOutcome& outcome) {
+    if (!outcome) {
+        logger_.error("failed to load accounts: %{public}s", outcome.error().description());
+        // Accounts read before stay known, and so may be written.
+        if (!stored_) {
+            state_ = ItemState::unreadable;
+            readFailure_ = outcome.error();
+        } else {
+            state_ = ItemState::read;
+        }
+        publish();
+        return;
+    }
+    state_ = ItemState::read;
+    readFailure_.reset();
+    stored_ = outcome->value_or(StoredAccounts());
+    if (const auto unreadable = problem())
+        logger_.error("failed to load accounts: %{public}s", unreadable->description());
+    publish();
 }
 
 std::optional<AnyError> AccountStore::readBeforeWriting() {
-    if (itemRead_)
+    if (state_ == ItemState::read)
         return std::nullopt;
-    auto loaded = accountStorage_->load();
-    if (!loaded) {
-        if (!loaded.error().is<DecodingError>())
-            return loaded.error();
-        logger_.error("failed to load accounts: %{public}s", loaded.error().description());
-        itemRead_ = true;
-        return std::nullopt;
-    }
-    itemRead_ = true;
-    // Nothing has been saved without a read, so the list is still empty here;
-    // the stored accounts become the list that the change applies to.
-    if (loaded->has_value())
-        publish(**loaded);
-    return std::nullopt;
-}
-
-std::optional<AnyError> AccountStore::save(const QList<Account>& accounts) {
-    if (auto error = accountStorage_->save(accounts))
-        return AnyError(*std::move(error));
+    // A read under way is replaced by this one, which the write waits for.
+    ++readGeneration_;
+    applyRead(accountStorage_->load());
+    if (state_ == ItemState::unreadable)
+        return readFailure_;
     return std::nullopt;
 }
 
@@ -69,32 +99,27 @@ std::optional<AnyError> AccountStore::add(const Account& account) {
                    account.idText(), account.provider.displayName(), account.urlText());
     if (auto error = readBeforeWriting())
         return error;
-    QList<Account> updated = accounts();
+    StoredAccounts updated = *stored_;
     updated.append(account);
-    if (auto error = save(updated))
-        return error;
+    if (auto error = accountStorage_->save(updated))
+        return AnyError(*std::move(error));
     notifyObservers();
-    publish(std::move(updated));
+    stored_ = std::move(updated);
+    publish();
     return std::nullopt;
 }
 
 void AccountStore::remove(const QUuid& id) {
-    QList<Account> updated = accounts();
-    const auto found = std::find_if(updated.cbegin(), updated.cend(),
-                                    [&id](const Account& account) { return account.id == id; });
-    if (found == updated.cend())
+    const std::optional<Account> found = account(id);
+    // A published account came from a read or a save, so the item has been read.
+    if (!found || !stored_)
         return;
     logger_.notice("delete account (id: %{public}s, provider: %{public}s, url: %{private}s)",
                    found->idText(), found->provider.displayName(), found->urlText());
-    updated.erase(found);
     notifyObservers();
-    publish(updated);
-    // A list with accounts in it came from a read or a save, so the item has
-    // been read by now; the check stays as the guard of every write.
-    auto error = readBeforeWriting();
-    if (!error)
-        error = save(updated);
-    if (error)
+    stored_->removeFirst(id);
+    publish();
+    if (auto error = accountStorage_->save(*stored_))
         logger_.error("failed to delete account: %{public}s", error->description());
 }
 

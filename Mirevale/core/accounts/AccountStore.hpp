@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/accounts/AccountStoreError.hpp"
 #include "core/accounts/AccountStoreObserver.hpp"
 #include "core/accounts/KeychainStorage.hpp"
+#include "core/accounts/PublishedAccounts.hpp"
+#include "core/accounts/StoredAccounts.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/model/Account.hpp"
 #include "core/support/AnyError.hpp"
+#include "core/support/TaskQueue.hpp"
 
 #include <QList>
 #include <QObject>
@@ -12,27 +16,49 @@
 #include <QUuid>
 #include <concepts>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace mirevale {
 
 // The application's one list of accounts, kept in the keychain. Everything but
-// accounts() runs on the main thread; accounts() may also be called from the
-// background loads, and always returns one whole list, the old or the new.
+// accounts() and published() runs on the main thread; those two may also be
+// used from the background loads, and always give one whole list, the old or
+// the new.
+//
+// Nothing is written over stored accounts the store has not read: before its
+// first save the store reads the item if it has not, and a save fails when the
+// item cannot be read. Entries of the item that are not accounts are kept as
+// they are stored, in their places, by every save.
 class AccountStore : public QObject {
     Q_OBJECT
 
 public:
+    // Where load() reads the keychain, off the main thread, and the main
+    // queue that takes the outcome back. Without them load() reads at once on
+    // the calling thread.
+    struct Reading {
+        std::shared_ptr<TaskQueue> readQueue;
+        std::shared_ptr<TaskQueue> mainQueue;
+    };
+
     AccountStore(std::shared_ptr<KeychainStorage> accountStorage, Logger logger,
-                 QObject* parent = nullptr);
+                 Reading reading = {}, QObject* parent = nullptr);
+    ~AccountStore() override;
 
     // A copy of the published list, in insertion order.
     QList<Account> accounts() const;
+    // What the loads work from; they may hold it longer than the store lives.
+    const std::shared_ptr<const PublishedAccounts>& published() const { return readOnly_; }
+    // What kept the store from reading every stored account, if anything.
+    std::optional<AccountStoreError> problem() const;
+    // Whether the keychain read that load() started is under way.
+    bool isReading() const { return state_ == ItemState::reading; }
 
     // Reads the keychain item; a missing item gives an empty list, a failure
-    // is logged and leaves the list as it is. Observers are not told.
+    // is logged and leaves the list as it is. Observers are not told. With a
+    // read queue it returns at once and the list is published when the read
+    // has its outcome; the loads wait for it meanwhile.
     void load();
     // Saves the list with the account appended, then tells the observers and
     // publishes it. On failure nothing changes and the error is returned.
@@ -53,7 +79,7 @@ public:
     void addObserver(Observer* observer) { addObjectObserver(observer, observer); }
 
 signals:
-    // The published list has changed.
+    // The published list, or what kept the store from reading it, has changed.
     void accountsChanged();
 
 private:
@@ -64,27 +90,37 @@ private:
         AccountStoreObserver* objectObserver = nullptr; // valid while `object` lives
 
         bool isGone() const;
-        AccountStoreObserver* observer() const;
     };
+    enum class ItemState {
+        unread,     // not read yet
+        reading,    // load()'s read is under way
+        read,       // read, or found missing: stored_ holds it
+        unreadable, // the last read failed and none succeeded before
+    };
+    using ReadOutcome = Expected<std::optional<StoredAccounts>, AnyError>;
 
     void addObjectObserver(QObject* object, AccountStoreObserver* observer);
     void notifyObservers();
-    void publish(QList<Account> accounts);
-    // Reads the item when no read has succeeded yet, so that a save never
+    void publish();
+    // Takes a read's outcome: the stored entries, or the failure.
+    void applyRead(const ReadOutcome& outcome);
+    // Reads the item now unless a read has succeeded, so that a save never
     // writes over accounts it has not seen. The error of a failed read.
     std::optional<AnyError> readBeforeWriting();
-    std::optional<AnyError> save(const QList<Account>& accounts);
 
     std::shared_ptr<KeychainStorage> accountStorage_;
     Logger logger_;
+    Reading reading_;
 
-    mutable std::mutex accountsMutex_;
-    QList<Account> accounts_; // replaced whole, under accountsMutex_
+    std::shared_ptr<PublishedAccounts> published_;
+    std::shared_ptr<const PublishedAccounts> readOnly_;
+    ItemState state_ = ItemState::unread;
+    std::optional<StoredAccounts> stored_;
+    std::optional<AnyError> readFailure_; // while unreadable
+    // Tells the outcome of the read under way from that of a read it replaced.
+    quint64 readGeneration_ = 0;
 
     std::vector<Observation> observations_;
-    // Whether the item has been read (or found missing, or found unreadable
-    // and so to be replaced) since the store was made.
-    bool itemRead_ = false;
 };
 
 } // namespace mirevale

@@ -7,20 +7,20 @@ KeychainStorage::KeychainStorage(std::shared_ptr<KeychainWrapper> keychainWrappe
     : keychainWrapper_(std::move(keychainWrapper))
     , storageKey_(std::move(storageKey)) {}
 
-std::optional<KeychainError> KeychainStorage::save(const QList<Account>& accounts) {
-    return keychainWrapper_->set(Account::listToJson(accounts), storageKey_);
+std::optional<KeychainError> KeychainStorage::save(const StoredAccounts& accounts) {
+    return keychainWrapper_->set(accounts.toJson(), storageKey_);
 }
 
-Expected<std::optional<QList<Account>>, AnyError> KeychainStorage::load() {
+Expected<std::optional<StoredAccounts>, AnyError> KeychainStorage::load() {
     auto data = keychainWrapper_->data(storageKey_);
     if (!data)
         return AnyError(std::move(data).error());
     if (!data->has_value())
-        return std::optional<QList<Account>>();
-    auto accounts = Account::listFromJson(**data);
+        return std::optional<StoredAccounts>();
+    auto accounts = StoredAccounts::fromJson(**data);
     if (!accounts)
         return AnyError(std::move(accounts).error());
-    return std::optional<QList<Account>>(std::move(accounts).value());
+    return std::optional<StoredAccounts>(std::move(accounts).value());
 }
 
 std::optional<KeychainError> KeychainStorage::remove() {

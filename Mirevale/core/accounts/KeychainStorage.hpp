@@ -2,6 +2,7 @@
 
 #include "core/accounts/KeychainError.hpp"
 #include "core/accounts/KeychainWrapper.hpp"
+#include "core/accounts/StoredAccounts.hpp"
 #include "core/model/Account.hpp"
 #include "core/support/AnyError.hpp"
 #include "mirevale/Expected.hpp"
@@ -14,7 +15,7 @@
 namespace mirevale {
 
 // The list of accounts as one keychain item: the UTF-8 JSON array of the
-// accounts, under the storage key.
+// account entries, under the storage key.
 class KeychainStorage {
 public:
     static inline const QString accountsStorageKey = QStringLiteral("provider-accounts");
@@ -25,11 +26,12 @@ public:
 
     // Writes the whole list over the item in one write: a failed save leaves
     // the item that was there.
-    [[nodiscard]] std::optional<KeychainError> save(const QList<Account>& accounts);
-    // The stored list, or nothing when there is no item. The error is a
+    [[nodiscard]] std::optional<KeychainError> save(const StoredAccounts& accounts);
+    // The stored entries, or nothing when there is no item. The error is a
     // KeychainError when the item could not be read, a DecodingError when it
-    // was read but is not a list of accounts.
-    Expected<std::optional<QList<Account>>, AnyError> load();
+    // was read but is not a JSON list. Entries that are not accounts are no
+    // error: they come back as they are stored.
+    Expected<std::optional<StoredAccounts>, AnyError> load();
     // Removes the item; a missing item is not an error.
     [[nodiscard]] std::optional<KeychainError> remove();
 

@@ -10,7 +10,8 @@
 namespace mirevale {
 
 // One generic-password item per key, under the application's service name.
-// Every call blocks until the keychain has answered.
+// Every call blocks until the keychain has answered (an implementation may end
+// the wait with an error when the program is ending).
 class KeychainWrapper {
 public:
     virtual ~KeychainWrapper() = default;

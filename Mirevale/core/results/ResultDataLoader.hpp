@@ -7,6 +7,7 @@
 #include "core/results/Cache.hpp"
 #include "core/results/DataLoaderError.hpp"
 #include "core/results/ResultItemDataLoader.hpp"
+#include "core/support/JoinedError.hpp"
 #include "core/support/TaskQueue.hpp"
 
 #include <chrono>
@@ -44,18 +45,25 @@ public:
 
     // The list of every account, from the cache or the provider client.
     // Blocks until the provider client answers; run it off the main thread.
+    // Waits while the account store reads the keychain. Stored accounts that
+    // could not be read are told as a failure after the items of the others.
     Result<QList<Item>> fetch(bool reloadCache) {
         // One read serves both the test and the call, so a list emptied in
         // between is never asked for (and its empty answer never cached).
-        const QList<Account> accounts = accountStore_->accounts();
+        const PublishedAccounts::Snapshot stored = accounts_->awaitRead();
+        const QList<Account>& accounts = stored.accounts;
+        if (stored.problem && (accounts.isEmpty() ||
+                               stored.problem->kind() == AccountStoreError::Kind::itemUnreadable))
+            return Result<QList<Item>>::failure(*stored.problem);
         if (accounts.isEmpty())
             return Result<QList<Item>>::failure(DataLoaderError(DataLoaderError::noAccounts));
 
         if (!reloadCache) {
             if (auto cached = cache_->value(CacheKey::list)) {
                 logger_.info(kind_.cacheHitMessage);
-                return Result<QList<Item>>::success(
-                    pinner_.synchronize(*cached, ResultListCompleteness::complete));
+                return withProblem(Result<QList<Item>>::success(pinner_.synchronize(
+                                       *cached, ResultListCompleteness::complete)),
+                                   stored.problem);
             }
         }
 
@@ -68,17 +76,20 @@ public:
         case Result<QList<Item>>::Kind::success:
             // Cached as the provider sent it: the pins are marked at every delivery.
             cache_->insert(*result.value(), CacheKey::list, kind_.cacheLifetime);
-            return Result<QList<Item>>::success(
-                pinner_.synchronize(*result.value(), ResultListCompleteness::complete));
+            return withProblem(Result<QList<Item>>::success(pinner_.synchronize(
+                                   *result.value(), ResultListCompleteness::complete)),
+                               stored.problem);
         case Result<QList<Item>>::Kind::partial:
             // The failed accounts' items are missing: mark pins, drop none.
-            return Result<QList<Item>>::partial(
-                pinner_.synchronize(*result.value(), ResultListCompleteness::partial),
-                *result.error());
+            return withProblem(
+                Result<QList<Item>>::partial(
+                    pinner_.synchronize(*result.value(), ResultListCompleteness::partial),
+                    *result.error()),
+                stored.problem);
         case Result<QList<Item>>::Kind::failure:
             break;
         }
-        return result;
+        return withProblem(std::move(result), stored.problem);
     }
 
 protected:
@@ -95,7 +106,7 @@ protected:
                      Logger logger)
         : mirevaleAPI_(std::move(mirevaleAPI))
         , cache_(std::move(cache))
-        , accountStore_(std::move(accountStore))
+        , accounts_(accountStore->published())
         , pinner_(std::move(pinner))
         , backgroundQueue_(std::move(backgroundQueue))
         , logger_(std::move(logger))
@@ -111,6 +122,18 @@ private:
                                      });
     }
 
+    // The store's problem, told after whatever the load itself found.
+    static Result<QList<Item>> withProblem(Result<QList<Item>> result,
+                                           const std::optional<AccountStoreError>& problem) {
+        if (!problem)
+            return result;
+        const AnyError* error = result.error();
+        AnyError told = error ? AnyError(JoinedError({*problem, *error})) : AnyError(*problem);
+        if (const QList<Item>* items = result.value())
+            return Result<QList<Item>>::partial(*items, std::move(told));
+        return Result<QList<Item>>::failure(std::move(told));
+    }
+
     void deliver(bool reloadCache, Subject& subject) {
         const Result<QList<Item>> result = fetch(reloadCache);
         if (const QList<Item>* items = result.value())
@@ -123,7 +146,9 @@ private:
 
     std::shared_ptr<MirevaleAPI> mirevaleAPI_;
     std::shared_ptr<ItemCache> cache_;
-    std::shared_ptr<AccountStore> accountStore_;
+    // The store's published list, not the store: a load that ends after the
+    // store releases nothing of the main thread.
+    std::shared_ptr<const PublishedAccounts> accounts_;
     AnyResultItemPinner<Item> pinner_;
     std::shared_ptr<TaskQueue> backgroundQueue_;
     Logger logger_;

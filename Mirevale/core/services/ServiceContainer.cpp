@@ -33,7 +33,13 @@ ServiceContainer::ServiceContainer(Facilities facilities)
     , accountStore("accountStore", ServiceScope::single,
                    [this] {
                        auto storage = accountStorage.resolve();
-                       return std::make_shared<AccountStore>(std::move(storage), accountsLogger());
+                       AccountStore::Reading reading;
+                       if (facilities_.keychainReadQueue) {
+                           reading.readQueue = facilities_.keychainReadQueue();
+                           reading.mainQueue = mainQueue.resolve();
+                       }
+                       return std::make_shared<AccountStore>(std::move(storage), accountsLogger(),
+                                                             std::move(reading));
                    })
     , mirevaleAPI("mirevaleAPI", ServiceScope::single, [this] { return facilities_.mirevaleAPI(); })
     , repositoryCache("repositoryCache", ServiceScope::single,

@@ -42,6 +42,9 @@ public:
         std::function<std::shared_ptr<Updater>()> updater;
         std::function<std::shared_ptr<TaskQueue>()> mainQueue;
         std::function<std::shared_ptr<TaskQueue>()> backgroundQueue;
+        // Where the account store reads the keychain off the main thread; when
+        // missing, it reads on the main thread.
+        std::function<std::shared_ptr<TaskQueue>()> keychainReadQueue;
         // The caches' clock.
         std::function<std::chrono::system_clock::time_point()> dateProvider;
         // Where the services log.

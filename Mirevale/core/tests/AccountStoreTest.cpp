@@ -4,6 +4,7 @@
 #include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryKeychain.hpp"
+#include "testing/ManualQueue.hpp"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -74,6 +75,17 @@ private:
     void makeStore() {
         store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
                                                Log::accounts(sink));
+    }
+    // A store that reads on a queue of its own and publishes on a main queue;
+    // the test runs both.
+    std::pair<std::shared_ptr<testing::ManualQueue>, std::shared_ptr<testing::ManualQueue>>
+    makeReadingStore() {
+        auto readQueue = std::make_shared<testing::ManualQueue>();
+        auto mainQueue = std::make_shared<testing::ManualQueue>();
+        store = std::make_unique<AccountStore>(std::make_shared<KeychainStorage>(keychain, key),
+                                               Log::accounts(sink),
+                                               AccountStore::Reading{readQueue, mainQueue});
+        return {readQueue, mainQueue};
     }
     QStringList messages() const { return sink->messages(); }
     void assertNoTokenInLogs() const {
@@ -235,14 +247,159 @@ private slots:
         QVERIFY(observer->received.isEmpty());
     }
 
-    void undecodableItemIsReplacedByTheNextAdd() {
-        keychain->setItem(key, QByteArray("[{\"id\":\"not a uuid\"}]"));
+    // One entry of four cannot be read: the other three are used, the entry
+    // is kept byte for byte in its place by every save, and the user is told.
+    void unreadableEntriesAreKeptInTheirPlaces_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown provider")
+            << QByteArray(
+                   "{\"id\":\"00000000-0000-4000-8000-000000000009\",\"provider\":\"gitea\","
+                   "\"url\":\"https://git.example.test\",\"token\":\"t-9\",\"username\":\"u9\"}")
+            << "[1].provider: not a known provider";
+        QTest::newRow("bad address")
+            << QByteArray("{ \"id\" : \"00000000-0000-4000-8000-000000000009\", \"provider\": "
+                          "\"github\", \"url\": \"http://[::1\", \"token\": \"t-9\", \"username\": "
+                          "\"u9\" }")
+            << "[1].url: not an address";
+        QTest::newRow("missing key")
+            << QByteArray(
+                   "{\"id\":\"00000000-0000-4000-8000-000000000009\",\"provider\":\"gitlab\","
+                   "\"url\":\"https://gitlab.example.test\",\"username\":\"u9\"}")
+            << "[1].token: key not found";
+        QTest::newRow("not an object")
+            << QByteArray("[1, \"two\", {\"x\": \"]\"}]") << "[1]: expected an object";
+    }
+    void unreadableEntriesAreKeptInTheirPlaces() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, reason);
+        const QByteArray first = makeAccount(1).toJson();
+        const QByteArray second = makeAccount(2).toJson();
+        const QByteArray third = makeAccount(3).toJson();
+        keychain->setItem(key, "[" + first + ",\n  " + entry + " ,\t" + second + "," + third + "]");
+
         store->load();
+
+        QCOMPARE(store->accounts(),
+                 (QList<Account>{makeAccount(1), makeAccount(2), makeAccount(3)}));
+        const auto problem = store->problem();
+        QVERIFY(problem);
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesUnreadable);
+        QCOMPARE(problem->entries().size(), 1);
+        QVERIFY2(messages().last().startsWith("failed to load accounts: ") &&
+                     messages().last().contains(reason),
+                 qPrintable(messages().last()));
+        QCOMPARE(sink->entries().last().level, LogLevel::error);
+        QCOMPARE(store->published()->current().problem->entries().size(), 1);
+
+        QVERIFY(!store->add(makeAccount(4)));
+        const QByteArray fourth = makeAccount(4).toJson();
+        QCOMPARE(*keychain->item(key),
+                 "[" + first + "," + entry + "," + second + "," + third + "," + fourth + "]");
+        store->remove(makeAccount(2).id);
+        store->remove(makeAccount(1).id);
+        QCOMPARE(*keychain->item(key), "[" + entry + "," + third + "," + fourth + "]");
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(3), makeAccount(4)}));
+        QVERIFY(store->problem());
+        assertNoTokenInLogs();
+        for (const QString& message : messages())
+            QVERIFY2(!message.contains("t-9"), qPrintable(message));
+    }
+
+    // An item that is not a JSON list at all stays unread: the list is empty
+    // with the problem published, and an add fails without writing.
+    void itemThatIsNotAListIsNeverWritten_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::newRow("not JSON") << QByteArray("[{\"id\":\"00000000-0000-4000-8000-0000000");
+        QTest::newRow("an object") << QByteArray("{\"accounts\":[]}");
+        QTest::newRow("plain text") << QByteArray("ghp_token-of-another-program");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void itemThatIsNotAListIsNeverWritten() {
+        QFETCH(QByteArray, item);
+        keychain->setItem(key, item);
+        auto observer = std::make_shared<RecordingObserver>();
+        store->addObserver(observer);
+
+        store->load();
+
         QVERIFY(store->accounts().isEmpty());
-        QCOMPARE(messages().size(), 2);
-        QVERIFY(messages().at(1).startsWith("failed to load accounts: "));
-        QVERIFY(!store->add(makeAccount(3)));
-        QCOMPARE(keychain->storedAccounts(), QList<Account>{makeAccount(3)});
+        QVERIFY(store->problem());
+        QCOMPARE(store->problem()->kind(), AccountStoreError::Kind::itemUnreadable);
+        QVERIFY(store->problem()->cause()->is<DecodingError>());
+        QCOMPARE(store->published()->current().problem->kind(),
+                 AccountStoreError::Kind::itemUnreadable);
+        keychain->clearCalls();
+
+        const auto error = store->add(makeAccount(3));
+
+        QVERIFY(error);
+        QVERIFY(error->is<DecodingError>());
+        QCOMPARE(keychain->calls(), QStringList{"get " + key});
+        QCOMPARE(*keychain->item(key), item);
+        QVERIFY(store->accounts().isEmpty());
+        QVERIFY(observer->received.isEmpty());
+        for (const QString& message : messages())
+            QVERIFY2(!message.contains("ghp_token"), qPrintable(message));
+    }
+
+    // With a read queue, load() returns at once; the loads wait for the
+    // outcome, which the main queue publishes.
+    void loadReadsOffTheMainThreadAndLoadsWaitForIt() {
+        const auto [readQueue, mainQueue] = makeReadingStore();
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        QSignalSpy changed(store.get(), &AccountStore::accountsChanged);
+
+        store->load();
+        store->load(); // one read at a time
+        QVERIFY(store->isReading());
+        QVERIFY(keychain->calls().isEmpty());
+        QCOMPARE(readQueue->pendingCount(), std::size_t(1));
+
+        std::atomic<int> seen = -1;
+        std::thread loader([published = store->published(), &seen] {
+            seen = int(published->awaitRead().accounts.size());
+        });
+        QCOMPARE(seen.load(), -1);
+        readQueue->runAll();
+        QCOMPARE(keychain->calls(), QStringList{"get " + key});
+        QVERIFY(store->isReading());
+        QCOMPARE(changed.count(), 0);
+        mainQueue->runAll();
+        loader.join();
+        QCOMPARE(seen.load(), 1);
+        QVERIFY(!store->isReading());
+        QCOMPARE(store->accounts(), QList<Account>{makeAccount(1)});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(messages(), (QStringList{"load accounts", "load accounts"}));
+    }
+
+    // An add while the read is under way reads again and waits for that: the
+    // late outcome of the first read then changes nothing.
+    void addWhileReadingReadsFirstAndTheLateReadIsDropped() {
+        const auto [readQueue, mainQueue] = makeReadingStore();
+        keychain->setItem(key, Account::listToJson({makeAccount(1)}));
+        store->load();
+        readQueue->runAll();
+
+        QVERIFY(!store->add(makeAccount(2)));
+        QCOMPARE(keychain->storedAccounts(), (QList<Account>{makeAccount(1), makeAccount(2)}));
+        mainQueue->runAll();
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), makeAccount(2)}));
+    }
+
+    // A store that ends while its read is under way lets the waiting loads
+    // go, and the read's outcome reaches nothing.
+    void storeEndingWhileReadingReleasesTheLoads() {
+        const auto [readQueue, mainQueue] = makeReadingStore();
+        store->load();
+        const auto published = store->published();
+        std::thread loader([published] { published->awaitRead(); });
+        readQueue->runAll();
+        store.reset();
+        loader.join();
+        mainQueue->runAll();
+        QVERIFY(!published->isReading());
     }
 
     void removeTellsObserversPublishesThenSaves() {

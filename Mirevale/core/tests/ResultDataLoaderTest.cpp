@@ -1,6 +1,7 @@
 #include "core/provider/MirevaleAPIError.hpp"
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
+#include "core/support/JoinedError.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QTest>
@@ -197,6 +198,73 @@ private slots:
         QCOMPARE(s.api->repositoryCalls().size(), 0);
         QVERIFY(s.logs->messages().isEmpty());
         QCOMPARE(cache->value(RepositoryDataLoader::CacheKey::list), Kind<Repository>::items("c"));
+    }
+
+    // A keychain that refuses, or an item that is not a list: the loads fail
+    // with the store's problem, never as "no accounts", and ask no provider.
+    void unreadableItemFailsTheLoad_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("keychain refuses") << true;
+        QTest::newRow("not a list") << false;
+    }
+    void unreadableItemFailsTheLoad() {
+        QFETCH(bool, locked);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        s.keychain->setItem(KeychainStorage::accountsStorageKey,
+                            locked ? Account::listToJson({account}) : QByteArray("{}"));
+        if (locked)
+            s.keychain->scriptStatus(testing::InMemoryKeychain::Operation::get,
+                                     KeychainError::userCancelledStatus);
+        container.accountStore.resolve()->load();
+
+        auto delivery = load(s, container.repositoryDataLoader.resolve(), true);
+        QCOMPARE(delivery->events, QStringList({"failed"}));
+        QVERIFY(!isNoAccounts(delivery->error));
+        const auto* problem = delivery->error->as<AccountStoreError>();
+        QVERIFY(problem);
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::itemUnreadable);
+        QCOMPARE(problem->cause()->is<KeychainError>(), locked);
+        QCOMPARE(s.api->repositoryCalls().size(), 0);
+    }
+
+    // Entries that are not accounts: the others' items arrive, then the
+    // problem, joined after the provider's own failures.
+    void unreadableEntriesFollowTheItems_data() {
+        QTest::addColumn<bool>("providerFails");
+        QTest::newRow("provider answers") << false;
+        QTest::newRow("provider fails in part") << true;
+    }
+    void unreadableEntriesFollowTheItems() {
+        QFETCH(bool, providerFails);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        s.keychain->setItem(KeychainStorage::accountsStorageKey,
+                            "[" + account.toJson() + ",{\"provider\":\"gitea\"}]");
+        container.accountStore.resolve()->load();
+        const auto error = MirevaleAPIError::unauthorized(account);
+        s.api->scriptRepositories(
+            providerFails ? Result<QList<Repository>>::partial(Kind<Repository>::items("a"), error)
+                          : Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+
+        auto delivery = load(s, container.repositoryDataLoader.resolve(), true);
+        QCOMPARE(delivery->events, QStringList({"list", "failed"}));
+        QCOMPARE(delivery->lists.first(), Kind<Repository>::items("a"));
+        QCOMPARE(s.api->repositoryCalls(), QList<QList<Account>>({{account}}));
+        const AccountStoreError* problem = delivery->error->as<AccountStoreError>();
+        if (providerFails) {
+            const auto* joined = delivery->error->as<JoinedError>();
+            QVERIFY(joined);
+            QCOMPARE(joined->errors().size(), std::size_t(2));
+            problem = joined->errors().front().as<AccountStoreError>();
+            QCOMPARE(*joined->errors().back().as<MirevaleAPIError>(), error);
+        }
+        QVERIFY(problem);
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesUnreadable);
+        // A full answer of the readable accounts is cached all the same.
+        QCOMPARE(
+            bool(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list)),
+            !providerFails);
     }
 
     void fetchStartsAfterTheDelayAndDeliversOnTheMainQueue() {

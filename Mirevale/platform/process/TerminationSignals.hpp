@@ -1,36 +1,39 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <csignal>
 #include <functional>
-#include <memory>
+#include <thread>
 
 namespace mirevale::platform {
 
 // Turns SIGTERM and SIGINT (a logout, `kill`, Ctrl-C) into an ordinary quit on
 // the main thread, so that the application ends as it does from its menu. The
-// handler only writes to a pipe that the event loop watches. Each handler is
-// used once: a second signal, should the event loop be stuck, ends the
-// process as the signal would by default. One instance at a time, made on the
-// main thread; destroying it puts the earlier handlers back.
+// handler only writes to a pipe that a thread of its own reads. That thread
+// first calls `interrupt`, which ends whatever the main thread may be waiting
+// for (a keyring's unlock prompt that nobody answers), and then hands the
+// signal to the main thread's event loop. Each handler is used once: a second
+// signal, should the event loop be stuck all the same, ends the process as
+// the signal would by default. One instance at a time, made on the main
+// thread; destroying it puts the earlier handlers back.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 
 public:
     explicit TerminationSignals(std::function<void(int signal)> onSignal,
-                                QObject* parent = nullptr);
+                                std::function<void()> interrupt = {}, QObject* parent = nullptr);
     ~TerminationSignals() override;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
-    void readSignals();
+    void watch();
 
     std::function<void(int)> onSignal_;
+    std::function<void()> interrupt_;
     int readEnd_ = -1;
     int writeEnd_ = -1;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::thread watcher_;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
 };

@@ -9,7 +9,13 @@ namespace mirevale::platform {
 MainQueue::MainQueue()
     : context_(std::make_unique<QObject>()) {}
 
-MainQueue::~MainQueue() = default;
+MainQueue::~MainQueue() {
+    // A task running elsewhere (a load, a keychain read) may hold the last
+    // reference at quit: the context is then deleted by the main thread, or
+    // left to the end of the process when its event loop has ended.
+    if (QThread::currentThread() != context_->thread())
+        context_.release()->deleteLater();
+}
 
 void MainQueue::async(Task task) {
     QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);

@@ -8,7 +8,8 @@
 namespace mirevale::platform {
 
 // The main thread's event loop. Build it on the main thread; tasks run there
-// while the event loop spins, and tasks still queued when it is destroyed are dropped.
+// while the event loop spins, and tasks still queued when it is destroyed are
+// dropped. It may be destroyed on any thread.
 class MainQueue final : public TaskQueue {
 public:
     MainQueue();

@@ -45,6 +45,28 @@ bool KeychainJobThread::post(std::function<void()> task) {
     return QMetaObject::invokeMethod(context_.get(), std::move(task), Qt::QueuedConnection);
 }
 
+void KeychainJobThread::complete(const std::function<void()>& settle) {
+    {
+        const std::lock_guard lock(waitMutex_);
+        settle();
+    }
+    waitChanged_.notify_all();
+}
+
+bool KeychainJobThread::await(const std::function<bool()>& done) {
+    std::unique_lock lock(waitMutex_);
+    waitChanged_.wait(lock, [&] { return done() || interrupted_; });
+    return done();
+}
+
+void KeychainJobThread::interrupt() {
+    {
+        const std::lock_guard lock(waitMutex_);
+        interrupted_ = true;
+    }
+    waitChanged_.notify_all();
+}
+
 bool KeychainJobThread::isCurrentThread() const {
     return QThread::currentThread() == &thread_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QThread>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,16 @@ public:
     // job would wait forever).
     bool isCurrentThread() const;
 
+    // Runs `settle` under the lock that await() waits on, then wakes the
+    // waiters: how a job hands its outcome to the thread that waits for it.
+    void complete(const std::function<void()>& settle);
+    // Waits until `done` holds (checked under that lock) or the waits are
+    // interrupted; false when interrupted first.
+    bool await(const std::function<bool()>& done);
+    // Ends every wait, now and later: termination must not wait for the user
+    // to answer an unlock prompt. Any thread may call it.
+    void interrupt();
+
 private:
     KeychainJobThread();
     ~KeychainJobThread();
@@ -41,6 +52,9 @@ private:
     std::unique_ptr<QObject> context_;
     std::mutex mutex_;
     bool stopped_ = false;
+    std::mutex waitMutex_;
+    std::condition_variable waitChanged_;
+    bool interrupted_ = false;
 };
 
 } // namespace mirevale::platform

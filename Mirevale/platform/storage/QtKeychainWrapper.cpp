@@ -3,7 +3,6 @@
 #include "platform/storage/KeychainJobThread.hpp"
 #include "platform/storage/SecretServiceSearch.hpp"
 
-#include <future>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -30,31 +29,35 @@ QtKeychainWrapper::Outcome QtKeychainWrapper::run(
     if (thread.isCurrentThread())
         return {QKeychain::OtherError, QStringLiteral("called from the keychain thread"), {}};
 
-    auto promise = std::make_shared<std::promise<Outcome>>();
-    std::future<Outcome> future = promise->get_future();
+    // Written under the thread's wait lock, once.
+    auto answer = std::make_shared<std::optional<Outcome>>();
     const QString service = serviceName_;
-    const bool posted = thread.post([promise, makeJob, service, key] {
+    const bool posted = thread.post([answer, makeJob, service, key, &thread] {
         // Owned by QtKeychain from here: it deletes the job once it has finished.
         QKeychain::Job* job = makeJob(service);
         job->setKey(key);
         job->setInsecureFallback(false);
         job->setAutoDelete(true);
         auto answered = std::make_shared<bool>(false);
-        QObject::connect(
-            job, &QKeychain::Job::finished, job, [promise, answered](QKeychain::Job* finished) {
-                if (*answered)
-                    return;
-                *answered = true;
-                Outcome outcome{finished->error(), finished->errorString(), {}};
-                if (const auto* read = qobject_cast<const QKeychain::ReadPasswordJob*>(finished))
-                    outcome.data = read->binaryData();
-                promise->set_value(std::move(outcome));
-            });
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [answer, answered, &thread](QKeychain::Job* finished) {
+                             if (*answered)
+                                 return;
+                             *answered = true;
+                             Outcome outcome{finished->error(), finished->errorString(), {}};
+                             if (const auto* read =
+                                     qobject_cast<const QKeychain::ReadPasswordJob*>(finished))
+                                 outcome.data = read->binaryData();
+                             thread.complete([&] { *answer = std::move(outcome); });
+                         });
         job->start();
     });
     if (!posted)
         return {QKeychain::OtherError, QStringLiteral("the keychain thread has stopped"), {}};
-    return future.get();
+    // The user may never answer an unlock prompt: termination ends the wait.
+    if (!thread.await([&answer] { return answer->has_value(); }))
+        return {QKeychain::OtherError, QStringLiteral("the program is ending"), {}};
+    return std::move(**answer);
 }
 
 std::optional<KeychainError> QtKeychainWrapper::set(const QByteArray& data, const QString& key) {

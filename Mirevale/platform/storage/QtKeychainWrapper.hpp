@@ -15,6 +15,8 @@ namespace mirevale::platform {
 // plain-text fallback off. Each call runs its job on the keychain thread and
 // blocks the caller until the job has finished; the caller's own event loop
 // does not run meanwhile, so no queued task can slip into the middle of a save.
+// Termination ends the wait (KeychainJobThread::interrupt): the call then
+// fails with "the program is ending".
 //
 // The value is written as text: the Secret Service keeps it as the UTF-8 text
 // itself, and reading gives back exactly those bytes. Every write uses the same

@@ -219,6 +219,39 @@ int run(const QStringList& arguments) {
                             .arg(ids(expected), ids(check.store.accounts())));
         return 0;
     }
+    if (command == u"json") {
+        QTextStream(stdout) << makeAccount(numbers.value(0)).toJson();
+        return 0;
+    }
+    // The item holds the READABLE accounts and entries that are not accounts:
+    // those are used, the problem is known, and adding N succeeds.
+    if (command == u"add-keeping") {
+        QList<Account> expected;
+        for (const int number : numbers.mid(1))
+            expected.append(makeAccount(number));
+        check.store.load();
+        if (check.store.accounts() != expected)
+            return fail(QStringLiteral("expected readable accounts %1, read %2")
+                            .arg(ids(expected), ids(check.store.accounts())));
+        const auto problem = check.store.problem();
+        if (!problem || problem->kind() != AccountStoreError::Kind::entriesUnreadable)
+            return fail(QStringLiteral("the unreadable entries went unnoticed"));
+        if (const auto error = check.store.add(makeAccount(numbers.value(0))))
+            return fail(QStringLiteral("add: ") + error->description());
+        return 0;
+    }
+    // The item is not a JSON list: nothing is read, and adding N is refused.
+    if (command == u"add-refused") {
+        check.store.load();
+        const auto problem = check.store.problem();
+        if (!problem || problem->kind() != AccountStoreError::Kind::itemUnreadable ||
+            !problem->cause()->is<DecodingError>())
+            return fail(QStringLiteral("an item that is not a list was not found unreadable"));
+        const auto refused = check.store.add(makeAccount(numbers.value(0)));
+        if (!refused || !refused->is<DecodingError>())
+            return fail(QStringLiteral("an add over an item that is not a list was not refused"));
+        return 0;
+    }
     if (command == u"clear") {
         if (const auto error = check.storage->remove())
             return fail(QStringLiteral("clear: ") + error->description());

@@ -127,6 +127,19 @@ private slots:
         QTRY_COMPARE(ran, (QStringList{"current", "first", "second"}));
     }
 
+    // A load that ends after quitting may hold the last reference: the queue
+    // is then released on the load's thread, and what it drops stays dropped.
+    void mainQueueReleasedOnAnotherThread() {
+        auto queue = std::make_shared<MainQueue>();
+        bool ran = false;
+        queue->async([&ran] { ran = true; });
+        std::thread worker([held = std::move(queue)]() mutable { held.reset(); });
+        worker.join();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+    }
+
     void backgroundQueueRunsOffTheMainThread() {
         BackgroundQueue queue;
         std::atomic<QThread*> ranOn = nullptr;

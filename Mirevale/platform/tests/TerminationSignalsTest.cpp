@@ -1,7 +1,9 @@
 #include "platform/process/TerminationSignals.hpp"
 
 #include <QtTest>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 using mirevale::platform::TerminationSignals;
 
@@ -28,6 +30,20 @@ private slots:
         QVERIFY(received.isEmpty()); // not inside the handler
         QTRY_COMPARE(received, QList<int>{signal});
         QCOMPARE(calledOn, QThread::currentThread());
+    }
+
+    // The interrupt runs on a thread of its own as the signal comes, so it can
+    // end a wait of the main thread, which handles the signal only after.
+    void aSignalInterruptsWhatTheMainThreadWaitsFor() {
+        std::promise<void> interrupted;
+        auto waited = interrupted.get_future();
+        QList<int> received;
+        TerminationSignals signals_([&](int number) { received.append(number); },
+                                    [&interrupted] { interrupted.set_value(); });
+        std::raise(SIGTERM);
+        QCOMPARE(waited.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        QVERIFY(received.isEmpty());
+        QTRY_COMPARE(received, QList<int>{SIGTERM});
     }
 
     // Once the object is gone the earlier handlers are back.

@@ -66,19 +66,24 @@ Item {
         }
     }
 
+    // With nothing selected: why stored accounts could not be read, if any
+    // could not, else the invitation to add one.
     Component {
         id: placeholder
         Item {
             Label {
+                readonly property bool showsProblem: view.accounts.storageProblem !== ""
+                objectName: "accountDetailPlaceholder"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width)
-                text: qsTr("Click the add (+) button to add a new account")
+                text: showsProblem ? view.accounts.storageProblem
+                                   : qsTr("Click the add (+) button to add a new account")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pointSize: Qt.application.font.pointSize > 0
                                 ? Qt.application.font.pointSize * 1.3 : 13
-                color: Theme.secondary(palette.windowText)
+                color: showsProblem ? palette.windowText : Theme.secondary(palette.windowText)
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "viewmodels/preferences/AccountListModel.hpp"
 
+#include "viewmodels/shared/AccountStoreErrorText.hpp"
+
 #include <algorithm>
 
 namespace mirevale {
@@ -11,7 +13,17 @@ AccountListModel::AccountListModel(std::shared_ptr<AccountStore> accountStore, Q
     rows_.reserve(accounts.size());
     for (const Account& account : accounts)
         rows_.append(rowOf(account));
+    updateStorageProblem();
     connect(accountStore_.get(), &AccountStore::accountsChanged, this, &AccountListModel::update);
+}
+
+void AccountListModel::updateStorageProblem() {
+    const auto problem = accountStore_->problem();
+    const QString text = problem ? accountStoreErrorText(*problem) : QString();
+    if (text == storageProblem_)
+        return;
+    storageProblem_ = text;
+    emit storageProblemChanged();
 }
 
 AccountListModel::Row AccountListModel::rowOf(const Account& account) {
@@ -119,6 +131,7 @@ QString AccountListModel::selectedUsername() const {
 }
 
 void AccountListModel::update() {
+    updateStorageProblem();
     QList<Row> next;
     for (const Account& account : accountStore_->accounts())
         next.append(rowOf(account));

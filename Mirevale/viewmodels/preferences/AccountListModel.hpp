@@ -25,6 +25,9 @@ class AccountListModel : public QAbstractListModel {
     Q_PROPERTY(QString selectedProviderName READ selectedProviderName NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedUrl READ selectedUrl NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedUsername READ selectedUsername NOTIFY selectionChanged)
+    // What kept the store from reading the stored accounts, for the user;
+    // empty when every stored account was read.
+    Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged)
 
 public:
     enum Role {
@@ -67,10 +70,12 @@ public:
     QString selectedProviderName() const;
     QString selectedUrl() const;
     QString selectedUsername() const;
+    const QString& storageProblem() const { return storageProblem_; }
 
 signals:
     void countChanged();
     void selectionChanged();
+    void storageProblemChanged();
 
 private:
     struct Row {
@@ -88,11 +93,13 @@ private:
     static Row rowOf(const Account& account);
     // Follows the store's list: removals and appends row by row, anything else as a reset.
     void update();
+    void updateStorageProblem();
     const Row* selectedRow() const;
 
     std::shared_ptr<AccountStore> accountStore_;
     QList<Row> rows_;
     QString selectedAccountId_;
+    QString storageProblem_;
 };
 
 } // namespace mirevale

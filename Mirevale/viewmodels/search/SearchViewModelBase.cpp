@@ -2,6 +2,8 @@
 
 #include "core/provider/MirevaleAPIError.hpp"
 #include "core/results/DataLoaderError.hpp"
+#include "core/support/JoinedError.hpp"
+#include "viewmodels/shared/AccountStoreErrorText.hpp"
 
 namespace mirevale {
 
@@ -113,7 +115,19 @@ bool SearchViewModelBase::failedForNoAccounts() const {
 QStringList SearchViewModelBase::errorMessages() const {
     if (state_ != Failed || !error_ || error_->is<DataLoaderError>())
         return {};
-    const auto* apiError = error_->as<MirevaleAPIError>();
+    return messagesOf(*error_);
+}
+
+QStringList SearchViewModelBase::messagesOf(const AnyError& error) {
+    if (const auto* joined = error.as<JoinedError>()) {
+        QStringList messages;
+        for (const AnyError& member : joined->errors())
+            messages.append(messagesOf(member));
+        return messages;
+    }
+    if (const auto* storeError = error.as<AccountStoreError>())
+        return {accountStoreErrorText(*storeError)};
+    const auto* apiError = error.as<MirevaleAPIError>();
     if (!apiError)
         return {tr("An internal error occurred. Try restarting application, or contact the "
                    "support.")};

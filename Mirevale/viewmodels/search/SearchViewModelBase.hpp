@@ -226,6 +226,9 @@ protected:
     const Logger& logger() const { return services_.logger; }
 
 private:
+    // One text per provider failure or stored-accounts problem; the general
+    // text for anything else.
+    static QStringList messagesOf(const AnyError& error);
     void selectionRowChanged(const std::optional<QString>& id, int role);
     void updatePresentation();
 

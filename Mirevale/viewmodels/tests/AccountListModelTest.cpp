@@ -151,6 +151,19 @@ private slots:
         QCOMPARE(later.rowCount(), 1);
     }
 
+    // What kept the store from reading the stored accounts is the tab's to
+    // tell; it goes once they are all read.
+    void tellsWhyStoredAccountsCouldNotBeRead() {
+        keychain->setItem(key, QByteArray("[{\"provider\":\"gitea\"}]"));
+        QVERIFY(model->storageProblem().isEmpty());
+        QSignalSpy changed(model.get(), &AccountListModel::storageProblemChanged);
+        store->load();
+        QCOMPARE(model->storageProblem(),
+                 QStringLiteral("One stored account could not be read. It is kept as stored."));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(AccountListModel(store).storageProblem(), model->storageProblem());
+    }
+
     void removeById() {
         const Account first =
             makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),

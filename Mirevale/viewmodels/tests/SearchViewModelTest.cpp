@@ -4,6 +4,7 @@
 #include "core/provider/MirevaleAPIError.hpp"
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
+#include "core/support/JoinedError.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryClipboard.hpp"
 #include "testing/ScriptedLoader.hpp"
@@ -279,6 +280,23 @@ private slots:
             << 2
             << QStringList{"An internal error occurred. Try restarting application, or contact "
                            "the support."};
+        QTest::newRow("keyring not unlocked")
+            << 3 << QStringList{"Stored accounts could not be read: the keyring was not unlocked."};
+        QTest::newRow("keyring failed")
+            << 4
+            << QStringList{"Stored accounts could not be read from the keyring (the keyring is "
+                           "locked)."};
+        QTest::newRow("item not a list")
+            << 5
+            << QStringList{"Stored accounts could not be read: the keyring item is not a list of "
+                           "accounts. It is left unchanged."};
+        QTest::newRow("entries and a provider failure")
+            << 6
+            << QStringList{"2 stored accounts could not be read. They are kept as stored.",
+                           "GitHub (octo): Unauthorized access, check if your account access "
+                           "token is still valid"};
+        QTest::newRow("one entry")
+            << 7 << QStringList{"One stored account could not be read. It is kept as stored."};
     }
     void errorMessagesForThePopover() {
         QFETCH(int, kind);
@@ -289,6 +307,15 @@ private slots:
                 {MirevaleAPIError::unauthorized(account), MirevaleAPIError::invalidURL(other)}),
             MirevaleAPIError::libEmptyResponse(),
             DecodingError({}, "not valid JSON"),
+            AccountStoreError::itemUnreadable(KeychainError::userCancelled("get")),
+            AccountStoreError::itemUnreadable(
+                KeychainError::otherError("get", 5, "the keyring is locked")),
+            AccountStoreError::itemUnreadable(DecodingError({}, "expected a list")),
+            JoinedError({AccountStoreError::entriesUnreadable(
+                             {DecodingError("[1].provider", "not a known provider"),
+                              DecodingError("[3]", "expected an object")}),
+                         MirevaleAPIError::unauthorized(account)}),
+            AccountStoreError::entriesUnreadable({DecodingError("[0].url", "not an address")}),
         };
         Harness<Repository> h;
         h.loader->scripts.push_back({{}, errors[kind]});

@@ -34,7 +34,8 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
                                   if (!page)
                                       return page.error();
                                   bool firstPage = true;
-                                  std::move(*page).handTo(sink, firstPage);
+                                  if (auto taken = std::move(*page).handTo(sink, firstPage); !taken)
+                                      return taken.error();
                                   return {};
                               });
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "domain/Error.hpp"
+#include "git/PartBuilder.hpp"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirevale::git {
+
+// What one account's listing may hold: 32 MiB of items, about 150,000
+// repositories or 100,000 merge requests at 200-300 bytes each, far more than
+// any account can reach. A server that ignores the page size and keeps
+// reporting a next page is stopped here, long before the 1,000-page cap with
+// pages of up to 32 MiB would: the account's items, its last page and what the
+// application makes of its answer then stay within a few hundred megabytes.
+inline constexpr std::size_t MaxListingBytes = std::size_t(32) << 20;
+
+// Passes a listing's pages on to the part being made of them, and stops the
+// listing once that part holds more than the cap.
+template <class Item, class Part> class ListingCap final : public ItemSink<Item> {
+public:
+    explicit ListingCap(PartBuilder<Item, Part>& part, std::size_t maxBytes = MaxListingBytes)
+        : part_(part)
+        , maxBytes_(maxBytes) {}
+
+    void reserve(std::size_t items) override { part_.reserve(items); }
+    domain::Status add(std::vector<Item>&& page) override {
+        if (auto refused = part_.add(std::move(page)))
+            return refused;
+        if (part_.heldBytes() <= maxBytes_)
+            return {};
+        return domain::Error("listing stopped after " + std::to_string(maxBytes_ >> 20) +
+                             " MiB of items");
+    }
+
+private:
+    PartBuilder<Item, Part>& part_;
+    std::size_t maxBytes_;
+};
+
+} // namespace mirevale::git
