@@ -197,7 +197,9 @@ private slots:
 
         markerKeys_ = platform::X11HotKeyService::create(Log::general(log_));
         QVERIFY(markerKeys_);
-        QVERIFY(!markerKeys_->registerHotKey(1, marker, [this] { ++markers_; }));
+        QCOMPARE(markerKeys_->registerHotKey({1, QStringLiteral("marker"), {}, marker},
+                                             [this] { ++markers_; }),
+                 HotKeyState::active());
         QVERIFY(settle());
 
         // Installed last, so it sees each event first.
