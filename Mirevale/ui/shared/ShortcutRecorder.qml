@@ -6,85 +6,66 @@ import Mirevale
 // The recorder of one global shortcut: shows the stored shortcut; a click (or
 // Space) waits for the next key press with a modifier and stores it, Escape
 // or leaving the control gives up, and the clear button removes the shortcut.
-// Below, one sentence says why the shortcut does not work, when it does not.
 // Given the focus, the record button takes it.
 FocusScope {
     id: root
 
     required property ShortcutRecorderModel model
 
-    implicitWidth: column.implicitWidth
-    implicitHeight: column.implicitHeight
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
 
-    ColumnLayout {
-        id: column
+    RowLayout {
+        id: row
         anchors.fill: parent
         spacing: 4
 
-        RowLayout {
-            id: row
-            spacing: 4
+        Button {
+            id: recordButton
+            objectName: "recordButton"
+            focus: true
 
-            Button {
-                id: recordButton
-                objectName: "recordButton"
-                focus: true
+            Layout.preferredWidth: Math.max(implicitWidth, 160)
+            focusPolicy: Qt.StrongFocus
+            highlighted: root.model.recording
+            text: root.model.recording ? qsTr("Press shortcut")
+                                       : root.model.hasShortcut ? root.model.shortcutText
+                                                                : qsTr("Record shortcut")
 
-                Layout.preferredWidth: Math.max(implicitWidth, 160)
-                focusPolicy: Qt.StrongFocus
-                highlighted: root.model.recording
-                text: root.model.recording ? qsTr("Press shortcut")
-                                           : root.model.hasShortcut ? root.model.shortcutText
-                                                                    : qsTr("Record shortcut")
+            Accessible.name: qsTr("Record shortcut")
+            Accessible.description: root.model.hasShortcut ? root.model.shortcutText : ""
 
-                Accessible.name: qsTr("Record shortcut")
-                Accessible.description: root.model.hasShortcut ? root.model.shortcutText : ""
-
-                // Recording lasts only while the control holds the keyboard focus:
-                // without it no key would reach the control, and the hot keys stay
-                // given back while recording.
-                onClicked: {
-                    forceActiveFocus()
-                    if (activeFocus)
-                        root.model.startRecording()
-                }
-                onActiveFocusChanged: if (!activeFocus) root.model.cancelRecording()
-
-                // While recording every key is the shortcut's, also those that would
-                // be a shortcut of the window or move the focus.
-                Keys.onShortcutOverride: event => event.accepted = root.model.recording
-                Keys.onPressed: event => {
-                    if (root.model.recording)
-                        event.accepted = root.model.handleKeyPress(event.key, event.nativeScanCode,
-                                                                   event.modifiers)
-                }
+            // Recording lasts only while the control holds the keyboard focus:
+            // without it no key would reach the control, and the hot keys stay
+            // given back while recording.
+            onClicked: {
+                forceActiveFocus()
+                if (activeFocus)
+                    root.model.startRecording()
             }
+            onActiveFocusChanged: if (!activeFocus) root.model.cancelRecording()
 
-            Button {
-                id: clearButton
-                objectName: "clearButton"
-
-                visible: root.model.hasShortcut && !root.model.recording
-                Layout.preferredWidth: implicitHeight
-                text: "\u2715"
-
-                Accessible.name: qsTr("Clear shortcut")
-
-                onClicked: root.model.clear()
+            // While recording every key is the shortcut's, also those that would
+            // be a shortcut of the window or move the focus.
+            Keys.onShortcutOverride: event => event.accepted = root.model.recording
+            Keys.onPressed: event => {
+                if (root.model.recording)
+                    event.accepted = root.model.handleKeyPress(event.key, event.nativeScanCode,
+                                                               event.modifiers)
             }
         }
 
-        Label {
-            objectName: "problemText"
-            visible: text !== ""
-            Layout.maximumWidth: 320
-            text: root.model.problemText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font.pointSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize * 0.85 : 8
+        Button {
+            id: clearButton
+            objectName: "clearButton"
 
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            visible: root.model.hasShortcut && !root.model.recording
+            Layout.preferredWidth: implicitHeight
+            text: "\u2715"
+
+            Accessible.name: qsTr("Clear shortcut")
+
+            onClicked: root.model.clear()
         }
     }
 }

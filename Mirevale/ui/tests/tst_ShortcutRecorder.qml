@@ -20,10 +20,18 @@ Item {
         name: "ShortcutRecorder"
         when: windowShown
 
+        // The recorder with the sentence under it, as the views place them.
         Component {
             id: recorderComponent
-            ShortcutRecorder {
-                model: onboardingFixture.recorder
+            Column {
+                ShortcutRecorder {
+                    model: onboardingFixture.recorder
+                }
+                ShortcutProblemText {
+                    objectName: "problemText"
+                    width: 300
+                    model: onboardingFixture.recorder
+                }
             }
         }
 

@@ -63,8 +63,7 @@ QString ShortcutRecorderModel::problemText() const {
     case ShortcutStatus::Problem::refused:
         return tr("The desktop did not allow %1 as a global shortcut").arg(status.combination);
     case ShortcutStatus::Problem::unavailable:
-        return tr("This desktop has no global shortcuts: use Search in the tray menu to open the "
-                  "panel");
+        return tr("This desktop has no global shortcuts: use Search in the tray menu");
     }
     return {};
 }

@@ -198,7 +198,7 @@ private slots:
             << "The desktop did not allow Ctrl+Shift+Space as a global shortcut";
         QTest::newRow("no global shortcuts here") << "unavailable"
                                                   << "This desktop has no global shortcuts: use "
-                                                     "Search in the tray menu to open the panel";
+                                                     "Search in the tray menu";
     }
     void theStoredShortcutsProblemIsShown() {
         QFETCH(QString, situation);
