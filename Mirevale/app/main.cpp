@@ -2,6 +2,7 @@
 #include "app/MirevaleApp.hpp"
 #include "core/logging/Log.hpp"
 #include "platform/DesktopFacilities.hpp"
+#include "platform/desktop/ApplicationArguments.hpp"
 #include "platform/process/HeapSlack.hpp"
 #include "platform/process/TerminationSignals.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
@@ -11,14 +12,17 @@
 int main(int argc, char* argv[]) {
     using namespace mirevale;
     platform::keepHeapSlack(platform::RefreshHeapSlack);
+    // The session decides where the windows go and how the shortcut works.
+    const auto session = platform::DesktopSession::fromEnvironment();
+    platform::ApplicationArguments arguments(session, argc, argv);
     // The tray and the About window are widgets.
-    QApplication application(argc, argv);
+    QApplication application(arguments.count(), arguments.values());
     app::MirevaleApp::configure(application, QStringLiteral(MIREVALE_VERSION));
     // A logout, `kill` or Ctrl-C quits as the menu does.
     platform::TerminationSignals terminationSignals([](int) { app::MirevaleApp::terminate(); });
 
     auto facilities = platform::desktopFacilities();
-    auto hotKeys = platform::desktopHotKeyService(Log::general(facilities.logSink));
+    auto hotKeys = platform::desktopHotKeyService(session, Log::general(facilities.logSink));
     app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
     app::MirevaleApp mirevale(root, QCoreApplication::arguments());
     return QApplication::exec();

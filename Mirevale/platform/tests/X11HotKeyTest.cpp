@@ -188,7 +188,10 @@ private slots:
         connection_ = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 
         shortcuts_ = std::make_unique<GlobalShortcuts>(
-            defaults_, platform::desktopHotKeyService(Log::general(log_)), Log::general(log_));
+            defaults_,
+            platform::desktopHotKeyService(platform::DesktopSession::fromEnvironment(),
+                                           Log::general(log_)),
+            Log::general(log_));
         QVERIFY(shortcuts_->hasHotKeys());
         shortcuts_->onKeyUp(name, nullptr, [this] {
             ++fired_;
