@@ -8,6 +8,8 @@ import Mirevale
 Label {
     required property ShortcutRecorderModel model
 
+    objectName: "shortcutProblem"
+
     visible: text !== ""
     text: model.problemText
     textFormat: Text.PlainText

@@ -28,7 +28,6 @@ Item {
                     model: onboardingFixture.recorder
                 }
                 ShortcutProblemText {
-                    objectName: "problemText"
                     width: 300
                     model: onboardingFixture.recorder
                 }
@@ -54,7 +53,7 @@ Item {
             const recorder = createTemporaryObject(recorderComponent, scene)
             const record = child(recorder, "recordButton")
             const clear = child(recorder, "clearButton")
-            const problem = child(recorder, "problemText")
+            const problem = child(recorder, "shortcutProblem")
             verify(record && clear && problem)
             return { recorder, record, clear, problem }
         }
