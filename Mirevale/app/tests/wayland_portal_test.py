@@ -26,7 +26,9 @@ CTRL_SHIFT_SPACE = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,'
                    '\\"carbonModifiers\\":4608}"'
 CTRL_ALT_P = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":35,' \
              '\\"carbonModifiers\\":6144}"'
-WAYLAND = {"XDG_SESSION_TYPE": "wayland", **accessibility.ENVIRONMENT}
+# A Wayland session whose XWayland is the world's X server; the program
+# chooses the windows' platform itself.
+WAYLAND = {"XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None, **accessibility.ENVIRONMENT}
 NAME = "showSearchPanel"
 
 

@@ -25,9 +25,12 @@ public:
     // The Qt platform the windows are to use, when the program chooses it:
     // "xcb" in a Wayland session that runs XWayland, unless the user chose a
     // platform (QT_QPA_PLATFORM) or `platformArgument` says one was given on
-    // the command line. XWayland's window managers honour the panel's
-    // position and its place above other windows, which Wayland gives no
-    // client (measured on weston, see the README's Wayland note).
+    // the command line. A Wayland client can neither place its windows nor
+    // keep one above the others (weston put the panel at 177,345; centred,
+    // it is at 300,175). XWayland's window managers honour the position and
+    // the keep-above state as in an X11 session. The price: XWayland knows
+    // the pointer only over X11 windows, so with several screens the panel
+    // is centred on the one where it last saw it.
     std::optional<QByteArray> windowPlatform(bool platformArgument) const;
 
 private:
