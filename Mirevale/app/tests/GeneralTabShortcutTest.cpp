@@ -10,6 +10,7 @@
 #include "core/shortcuts/ShortcutName.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/OtherXClient.hpp"
 
 #include <QApplication>
 #include <QProcess>
@@ -30,32 +31,6 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// Another program on the same X server, holding a combination.
-class OtherClient {
-public:
-    OtherClient()
-        : connection_(xcb_connect(nullptr, nullptr)) {}
-    ~OtherClient() { xcb_disconnect(connection_); }
-
-    bool grab(xcb_keycode_t keyCode, uint16_t modifiers) {
-        xcb_generic_error_t* error = xcb_request_check(
-            connection_, xcb_grab_key_checked(connection_, 0, root(), modifiers, keyCode,
-                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        free(error);
-        return error == nullptr;
-    }
-    void letGo(xcb_keycode_t keyCode, uint16_t modifiers) {
-        free(xcb_request_check(connection_,
-                               xcb_ungrab_key_checked(connection_, keyCode, root(), modifiers)));
-    }
-
-private:
-    xcb_window_t root() const {
-        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    xcb_connection_t* connection_;
-};
-
 } // namespace
 
 class GeneralTabShortcutTest : public QObject {
@@ -65,14 +40,7 @@ class GeneralTabShortcutTest : public QObject {
     std::unique_ptr<app::CompositionRoot> root_;
     int fired_ = 0;
 
-    QStringList errors() const {
-        QStringList messages;
-        for (const LogEntry& entry : fakes_.logs->entries()) {
-            if (entry.level == LogLevel::error)
-                messages.append(entry.message);
-        }
-        return messages;
-    }
+    QStringList errors() const { return fakes_.logs->messages(LogLevel::error); }
 
 private slots:
     void initTestCase() {
@@ -81,7 +49,7 @@ private slots:
     }
 
     void aCombinationAnotherClientHoldsIsShownRefused() {
-        OtherClient other;
+        testing::OtherXClient other;
         QVERIFY(other.grab(kKeyCode, ctrlAlt));
         const QString stored = KeyboardShortcutCodec::encode(ctrlAltK);
         fakes_.userDefaults->set(GlobalShortcuts::storageKey(name), stored);

@@ -40,15 +40,7 @@ struct Fixture {
     void attach() {
         shortcuts->onKeyUp(name, nullptr, [this] { ++fired; });
     }
-    QStringList errors() const { return messages(LogLevel::error); }
-    QStringList messages(LogLevel level) const {
-        QStringList messages;
-        for (const LogEntry& entry : log->entries()) {
-            if (entry.level == level)
-                messages.append(entry.message);
-        }
-        return messages;
-    }
+    QStringList errors() const { return log->messages(LogLevel::error); }
     ShortcutStatus status() const { return shortcuts->status(name); }
 };
 
@@ -327,7 +319,7 @@ private slots:
         QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::unavailable, ctrlShiftSpace));
         f.shortcuts->setShortcut(name, superR);
         QCOMPARE(f.hotKeys->requests().size(), 1);
-        QCOMPARE(f.messages(LogLevel::notice),
+        QCOMPARE(f.log->messages(LogLevel::notice),
                  QStringList{"global shortcuts inactive: the portal has no GlobalShortcuts"});
         f.shortcuts->clear(name);
         QCOMPARE(f.status().problem, ShortcutStatus::Problem::unavailable);

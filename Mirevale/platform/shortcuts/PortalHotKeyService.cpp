@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <optional>
 
 namespace mirevale::platform {
 
@@ -41,8 +42,14 @@ QString pathOf(const QVariant& value) {
     return value.toString();
 }
 
-PortalShortcutList shortcutsOf(const QVariant& value) {
-    return qdbus_cast<PortalShortcutList>(value.value<QDBusArgument>());
+// The desktop's words for the keys of the named shortcut, when the list has it.
+std::optional<QString> triggerIn(const QVariant& shortcuts, const QString& name) {
+    for (const PortalShortcut& shortcut :
+         qdbus_cast<PortalShortcutList>(shortcuts.value<QDBusArgument>())) {
+        if (shortcut.id == name)
+            return shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -177,17 +184,12 @@ void PortalHotKeyService::bound(Id id, quint64 generation, uint response,
              QStringLiteral("the desktop ended the request (response %1)").arg(response));
         return;
     }
-    const QString name = binding->request.name;
-    for (const PortalShortcut& shortcut : shortcutsOf(results.value(QStringLiteral("shortcuts")))) {
-        if (shortcut.id == name) {
-            report(
-                id,
-                HotKeyState::active(
-                    shortcut.properties.value(QStringLiteral("trigger_description")).toString()));
-            return;
-        }
-    }
-    fail(id, HotKeyState::Kind::refused, QStringLiteral("the desktop bound none of the shortcuts"));
+    if (const auto trigger =
+            triggerIn(results.value(QStringLiteral("shortcuts")), binding->request.name))
+        report(id, HotKeyState::active(*trigger));
+    else
+        fail(id, HotKeyState::Kind::refused,
+             QStringLiteral("the desktop bound none of the shortcuts"));
 }
 
 PortalHotKeyService::Binding* PortalHotKeyService::current(Id id, quint64 generation) {
@@ -242,17 +244,9 @@ void PortalHotKeyService::shortcutsChanged(const QDBusMessage& message) {
     Binding* binding = bySession(message);
     if (!binding)
         return;
-    const Id id = binding->request.id;
-    const QString name = binding->request.name;
-    for (const PortalShortcut& shortcut : shortcutsOf(message.arguments().at(1))) {
-        if (shortcut.id == name) {
-            report(
-                id,
-                HotKeyState::active(
-                    shortcut.properties.value(QStringLiteral("trigger_description")).toString()));
-            return;
-        }
-    }
+    // The list may hold only the shortcuts that changed.
+    if (const auto trigger = triggerIn(message.arguments().at(1), binding->request.name))
+        report(binding->request.id, HotKeyState::active(*trigger));
 }
 
 void PortalHotKeyService::sessionClosed(const QDBusMessage& message) {
