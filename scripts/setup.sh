@@ -14,6 +14,7 @@ packages=(
     dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils x11-xkb-utils
     python3-dbus python3-gi
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xclip x11-xserver-utils
+    xdg-desktop-portal desktop-file-utils weston xwayland qt6-wayland
 )
 
 missing=()

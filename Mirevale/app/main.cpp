@@ -4,6 +4,7 @@
 #include "core/logging/Log.hpp"
 #include "core/support/ApplicationId.hpp"
 #include "platform/DesktopFacilities.hpp"
+#include "platform/desktop/ApplicationArguments.hpp"
 #include "platform/process/HeapSlack.hpp"
 #include "platform/process/SingleInstance.hpp"
 #include "platform/process/TerminationSignals.hpp"
@@ -36,8 +37,11 @@ int handOver(const mirevale::platform::SingleInstance& instance, const QStringLi
 int main(int argc, char* argv[]) {
     using namespace mirevale;
     platform::keepHeapSlack(platform::RefreshHeapSlack);
+    // The session decides where the windows go and how the shortcut works.
+    const auto session = platform::DesktopSession::fromEnvironment();
+    platform::ApplicationArguments arguments(session, argc, argv);
     // The tray and the About window are widgets.
-    QApplication application(argc, argv);
+    QApplication application(arguments.count(), arguments.values());
     app::MirevaleApp::configure(application, QStringLiteral(MIREVALE_VERSION));
 
     // Before anything is built: a second copy would save its accounts and
@@ -54,7 +58,7 @@ int main(int argc, char* argv[]) {
                                                     [&keychain] { keychain.interrupt(); });
 
     auto facilities = platform::desktopFacilities();
-    auto hotKeys = platform::desktopHotKeyService(Log::general(facilities.logSink));
+    auto hotKeys = platform::desktopHotKeyService(session, Log::general(facilities.logSink));
     app::CompositionRoot root(std::move(facilities), std::move(hotKeys));
     app::MirevaleApp mirevale(root, QCoreApplication::arguments());
     // Another start shows the panel, as the menu's "Search" does.

@@ -22,6 +22,16 @@ QStringList CapturingLogSink::messages() const {
     return messages;
 }
 
+QStringList CapturingLogSink::messages(LogLevel level) const {
+    const std::lock_guard lock(mutex_);
+    QStringList messages;
+    for (const LogEntry& entry : entries_) {
+        if (entry.level == level)
+            messages.append(entry.message);
+    }
+    return messages;
+}
+
 void CapturingLogSink::clear() {
     const std::lock_guard lock(mutex_);
     entries_.clear();

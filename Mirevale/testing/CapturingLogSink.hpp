@@ -14,6 +14,8 @@ public:
 
     QList<LogEntry> entries() const;
     QStringList messages() const;
+    // The messages written at that level.
+    QStringList messages(LogLevel level) const;
     void clear();
 
 private:

@@ -28,7 +28,7 @@ FEATURES = {
     "viewmodels": {"shared": 0, "search": 1, "preferences": 1, "onboarding": 1, "panel": 2},
     "ui": {"shared": 0, "panel": 1, "search": 1, "preferences": 1, "onboarding": 1, "tray": 1,
            "engine": 2},
-    "platform": {"queues": 0, "storage": 0, "desktop": 0, "shortcuts": 0, "process": 0},
+    "platform": {"queues": 0, "storage": 0, "desktop": 0, "shortcuts": 1, "process": 0},
 }
 # The provider library's packages, by the same rule; a provider's client
 # ranks above the batch client it plugs into.

@@ -72,11 +72,11 @@ public:
         : events_(std::move(events))
         , release_(std::move(release)) {}
 
-    std::optional<QString> registerHotKey(Id, const KeyboardShortcut& grabbed,
-                                          std::function<void()> onKeyUp) override {
-        events_->append(QStringLiteral("hotKey.register ") + grabbed.text());
+    void setListener(Listener) override {}
+    HotKeyState registerHotKey(const Request& request, std::function<void()> onKeyUp) override {
+        events_->append(QStringLiteral("hotKey.register ") + request.shortcut.text());
         *release_ = std::move(onKeyUp);
-        return std::nullopt;
+        return HotKeyState::active();
     }
     void unregisterHotKey(Id) override {
         events_->append(QStringLiteral("hotKey.unregister"));

@@ -6,6 +6,7 @@
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
 #include "core/events/SettingsView.hpp"
+#include "testing/FakeHotKeys.hpp"
 #include "testing/FakeServices.hpp"
 
 #include <QApplication>
@@ -48,7 +49,9 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(folder);
 
     testing::FakeServices fakes;
-    app::CompositionRoot root(fakes.facilities(), nullptr);
+    // A desktop with global shortcuts, as most have.
+    const auto hotKeys = testing::FakeHotKeys::make();
+    app::CompositionRoot root(fakes.facilities(), hotKeys->service());
     root.openSettings();
     ui::PreferencesWindow* window = root.preferencesWindow();
     if (!window || !window->view() || !QTest::qWaitForWindowExposed(window))

@@ -105,13 +105,16 @@ def opened_urls():
 
 
 class App:
-    """The executable, its standard error read into a file."""
+    """The executable, its standard error read into a file; `environment`
+    adds variables to the world's, and takes away those given as None."""
 
     def __init__(self, *arguments, environment=None):
         self.log = tempfile.NamedTemporaryFile("w+", prefix="mirevale-", suffix=".log")
+        variables = dict(os.environ, **(environment or {}))
         self.process = subprocess.Popen([MIREVALE, *arguments], stdout=self.log,
                                         stderr=subprocess.STDOUT,
-                                        env=dict(os.environ, **(environment or {})))
+                                        env={name: value for name, value in variables.items()
+                                             if value is not None})
 
     def lines(self):
         with open(self.log.name) as file:

@@ -156,12 +156,19 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the agreement stored",
                  lambda: settings_with("hasAgreedWithEULA") == ["hasAgreedWithEULA=true"])
 
-        step("record a shortcut")
+        step("record a shortcut, after one refused")
         recorder = window.find("Record shortcut", "push button")
         done = window.find("Done", "push button")
         settle()
         screenshot("onboarding-shortcut.png", self.drawn_window(ONBOARDING))
         recorder.click()
+        # Shift alone would take the capital letter from every program.
+        key("shift+a")
+        window.find("Shift+A would take that key from every program: use Ctrl, Alt or Super "
+                    "with it")
+        self.assertFalse(settings_with("KeyboardShortcuts_"))
+        settle()
+        screenshot("onboarding-shortcut-refused.png", self.drawn_window(ONBOARDING))
         key("ctrl+shift+space")
         wait_for("the shortcut stored", lambda: SHORTCUT_SETTING in read_settings())
         settle()

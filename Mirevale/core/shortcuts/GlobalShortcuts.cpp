@@ -1,10 +1,30 @@
 #include "core/shortcuts/GlobalShortcuts.hpp"
 
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
+#include "core/shortcuts/ShortcutName.hpp"
 
 #include <algorithm>
 
 namespace mirevale {
+
+namespace {
+
+ShortcutStatus::Problem problemOf(HotKeyState::Kind kind) {
+    switch (kind) {
+    case HotKeyState::Kind::takenElsewhere:
+        return ShortcutStatus::Problem::takenElsewhere;
+    case HotKeyState::Kind::refused:
+        return ShortcutStatus::Problem::refused;
+    case HotKeyState::Kind::unavailable:
+        return ShortcutStatus::Problem::unavailable;
+    case HotKeyState::Kind::pending:
+    case HotKeyState::Kind::active:
+        break;
+    }
+    return ShortcutStatus::Problem::none;
+}
+
+} // namespace
 
 GlobalShortcuts::GlobalShortcuts(std::shared_ptr<UserDefaults> userDefaults,
                                  std::unique_ptr<HotKeyService> hotKeys, Logger logger,
@@ -12,13 +32,28 @@ GlobalShortcuts::GlobalShortcuts(std::shared_ptr<UserDefaults> userDefaults,
     : QObject(parent)
     , userDefaults_(std::move(userDefaults))
     , hotKeys_(std::move(hotKeys))
-    , logger_(std::move(logger)) {}
+    , logger_(std::move(logger)) {
+    if (!hotKeys_)
+        return;
+    hotKeys_->setListener(HotKeyService::Listener{
+        .stateChanged =
+            [this](HotKeyService::Id id, const HotKeyState& state) {
+                for (auto found = entries_.begin(); found != entries_.end(); ++found) {
+                    if (found->id == id && found->held) {
+                        answered(found.key(), *found, state);
+                        return;
+                    }
+                }
+            },
+        .unavailable = [this](const QString& detail) { becameUnavailable(detail); },
+    });
+}
 
 GlobalShortcuts::~GlobalShortcuts() {
     if (!hotKeys_)
         return;
     for (const Entry& entry : std::as_const(entries_)) {
-        if (entry.registered)
+        if (entry.held)
             hotKeys_->unregisterHotKey(entry.id);
     }
     hotKeys_.reset(); // before the entries its callbacks point into
@@ -28,8 +63,33 @@ std::optional<KeyboardShortcut> GlobalShortcuts::shortcut(const QString& name) c
     return read(name);
 }
 
+ShortcutStatus GlobalShortcuts::status(const QString& name) const {
+    ShortcutStatus status;
+    const auto decoded = KeyboardShortcutCodec::decode(userDefaults_->object(storageKey(name)));
+    const std::optional<KeyboardShortcut> stored = decoded ? *decoded : std::nullopt;
+    if (stored)
+        status.combination = stored->text();
+    if (!hasHotKeys()) {
+        status.problem = ShortcutStatus::Problem::unavailable;
+        return status;
+    }
+    if (!stored)
+        return status;
+    if (stored->typesText()) {
+        status.problem = ShortcutStatus::Problem::typesText;
+        return status;
+    }
+    const auto found = entries_.constFind(name);
+    if (found == entries_.cend() || found->asked != stored)
+        return status;
+    status.problem = problemOf(found->answer.kind);
+    if (found->answer.kind == HotKeyState::Kind::active)
+        status.trigger = found->answer.trigger;
+    return status;
+}
+
 bool GlobalShortcuts::setShortcut(const QString& name, const KeyboardShortcut& shortcut) {
-    if (!shortcut.isUsable()) {
+    if (!shortcut.isUsable() || shortcut.typesText()) {
         logger_.error(
             "refused global shortcut %{public}s: key code %{public}d, modifiers %{public}d", name,
             shortcut.carbonKeyCode, shortcut.carbonModifiers);
@@ -81,21 +141,31 @@ void GlobalShortcuts::endRecording() {
 
 std::optional<KeyboardShortcut> GlobalShortcuts::read(const QString& name) const {
     const auto decoded = KeyboardShortcutCodec::decode(userDefaults_->object(storageKey(name)));
-    if (decoded) {
-        loggedProblems_.remove(name);
-        return *decoded;
+    if (!decoded) {
+        logProblemOnce(name, decoded.error());
+        return std::nullopt;
     }
-    if (loggedProblems_.value(name) != decoded.error()) {
-        loggedProblems_.insert(name, decoded.error());
-        logger_.error("unusable global shortcut %{public}s: %{public}s", name, decoded.error());
+    // Taken for the whole desktop, such a combination would take the key
+    // from every program.
+    if (*decoded && decoded.value()->typesText()) {
+        logProblemOnce(name, QStringLiteral("%1 types text").arg(decoded.value()->text()));
+        return std::nullopt;
     }
-    return std::nullopt;
+    loggedProblems_.remove(name);
+    return *decoded;
+}
+
+void GlobalShortcuts::logProblemOnce(const QString& name, const QString& problem) const {
+    if (loggedProblems_.value(name) == problem)
+        return;
+    loggedProblems_.insert(name, problem);
+    logger_.error("unusable global shortcut %{public}s: %{public}s", name, problem);
 }
 
 GlobalShortcuts::Entry& GlobalShortcuts::entry(const QString& name) {
     auto found = entries_.find(name);
     if (found == entries_.end())
-        found = entries_.insert(name, Entry{nextId_++, {}, std::nullopt});
+        found = entries_.insert(name, Entry{nextId_++, {}, std::nullopt, {}, false, {}});
     return *found;
 }
 
@@ -105,32 +175,77 @@ void GlobalShortcuts::refresh(const QString& name) {
                   [](const Action& action) { return action.hasContext && !action.context; });
 
     std::optional<KeyboardShortcut> wanted;
-    if (hotKeys_ && recorders_ == 0 && !current.actions.empty())
+    if (hasHotKeys() && recorders_ == 0 && !current.actions.empty())
         wanted = read(name);
-    if (wanted == current.registered)
+    if (current.held && wanted == current.asked)
         return;
-    if (current.registered) {
-        hotKeys_->unregisterHotKey(current.id);
-        current.registered.reset();
+    if (current.held) {
+        drop(current);
         logger_.debug("global shortcut %{public}s unregistered", name);
     }
     if (!wanted)
         return;
-    if (const auto error =
-            hotKeys_->registerHotKey(current.id, *wanted, [this, name] { fire(name); })) {
-        // The stored value stays; the next change or recording tries again.
-        logger_.error("global shortcut %{public}s (%{public}s) not registered: %{public}s", name,
-                      wanted->text(), *error);
-        return;
-    }
-    current.registered = wanted;
-    logger_.debug("global shortcut %{public}s registered as %{public}s", name, wanted->text());
+    // Asked again even after a refusal: the other program may have let go,
+    // or the user may answer the desktop differently this time.
+    const HotKeyService::Request request{current.id, name, ShortcutName::description(name),
+                                         *wanted};
+    const HotKeyState answer = hotKeys_->registerHotKey(request, [this, name] { fire(name); });
+    current.asked = wanted;
+    current.held = !answer.isFailure();
+    current.answer = {};
+    answered(name, current, answer);
 }
 
 void GlobalShortcuts::refreshAll() {
     const QStringList names = entries_.keys();
     for (const QString& name : names)
         refresh(name);
+}
+
+void GlobalShortcuts::answered(const QString& name, Entry& entry, const HotKeyState& answer) {
+    if (answer == entry.answer)
+        return;
+    entry.answer = answer;
+    const QString text = entry.asked ? entry.asked->text() : QString();
+    if (answer.isFailure()) {
+        if (entry.held)
+            drop(entry);
+        // The stored value stays; the next recording or start asks again.
+        const QString failure = text + u'\n' + answer.detail;
+        if (entry.loggedFailure != failure) {
+            entry.loggedFailure = failure;
+            logger_.error("global shortcut %{public}s (%{public}s) not registered: %{public}s",
+                          name, text, answer.detail);
+        }
+    } else if (answer.kind == HotKeyState::Kind::active) {
+        entry.loggedFailure.clear();
+        if (answer.trigger.isEmpty())
+            logger_.debug("global shortcut %{public}s registered as %{public}s", name, text);
+        else
+            logger_.debug("global shortcut %{public}s registered as %{public}s, shown as "
+                          "%{public}s by the desktop",
+                          name, text, answer.trigger);
+    }
+    emit statusChanged(name);
+}
+
+void GlobalShortcuts::drop(Entry& entry) {
+    hotKeys_->unregisterHotKey(entry.id);
+    entry.held = false;
+}
+
+void GlobalShortcuts::becameUnavailable(const QString& detail) {
+    if (!available_)
+        return;
+    available_ = false;
+    logger_.notice("global shortcuts inactive: %{public}s", detail);
+    for (Entry& entry : entries_) {
+        if (entry.held)
+            drop(entry);
+    }
+    const QStringList names = entries_.keys();
+    for (const QString& name : names)
+        emit statusChanged(name);
 }
 
 void GlobalShortcuts::fire(const QString& name) {

@@ -4,6 +4,7 @@
 #include "core/settings/UserDefaults.hpp"
 #include "core/shortcuts/HotKeyService.hpp"
 #include "core/shortcuts/KeyboardShortcut.hpp"
+#include "core/shortcuts/ShortcutStatus.hpp"
 
 #include <QHash>
 #include <QObject>
@@ -18,11 +19,16 @@ namespace mirevale {
 
 // Named global shortcuts: each is kept in the user defaults under
 // "KeyboardShortcuts_" and its name, and while one is stored and an action is
-// attached, its combination is a hot key of the whole desktop whose key-up
-// runs the actions. Without a hot-key service (no X11 session) shortcuts are
-// still recorded and stored, and nothing fires. A stored value that cannot be
-// used counts as no shortcut; it is logged and left as it is until the user
-// records a new one. Main thread only.
+// attached, its combination is asked of the desktop as a hot key whose
+// key-up runs the actions. Without a hot-key service, or once it finds that
+// the desktop has none, shortcuts are still recorded and stored, and nothing
+// fires. A stored value that cannot be used, or that types (a key alone, or
+// with Shift alone), counts as no shortcut; it is logged and left as it is
+// until the user records a new one. What became of each shortcut on the
+// desktop (working, held by another program, refused) is its status; a
+// refusal is logged once and never changes the stored value, and the hot key
+// is asked for again when the shortcut is next recorded or the program
+// starts. Main thread only.
 class GlobalShortcuts final : public QObject {
     Q_OBJECT
 
@@ -30,21 +36,23 @@ public:
     static inline const QString storageKeyPrefix = QStringLiteral("KeyboardShortcuts_");
     static QString storageKey(const QString& name) { return storageKeyPrefix + name; }
 
-    // `hotKeys` may be null: then nothing is registered.
+    // `hotKeys` may be null: this desktop has no global shortcuts.
     GlobalShortcuts(std::shared_ptr<UserDefaults> userDefaults,
                     std::unique_ptr<HotKeyService> hotKeys, Logger logger,
                     QObject* parent = nullptr);
     ~GlobalShortcuts() override;
 
-    // Whether hot keys can fire in this session.
-    bool hasHotKeys() const { return hotKeys_ != nullptr; }
+    // Whether hot keys can fire in this session, as far as is known.
+    bool hasHotKeys() const { return hotKeys_ != nullptr && available_; }
 
     // The stored shortcut; nothing when none is stored or the value is unusable.
     std::optional<KeyboardShortcut> shortcut(const QString& name) const;
     bool isStored(const QString& name) const { return shortcut(name).has_value(); }
+    // Whether the stored shortcut works on the desktop, and if not, why not.
+    ShortcutStatus status(const QString& name) const;
 
     // Stores the shortcut and moves the hot key to it. A shortcut that is not
-    // usable is refused (false) and nothing changes.
+    // usable, or that types, is refused (false) and nothing changes.
     bool setShortcut(const QString& name, const KeyboardShortcut& shortcut);
     // Stores false: the user has no shortcut for the name.
     void clear(const QString& name);
@@ -65,6 +73,8 @@ public:
 signals:
     // The stored shortcut of `name` was set, cleared or reset.
     void shortcutChanged(const QString& name);
+    // What the desktop made of the shortcut of `name` changed.
+    void statusChanged(const QString& name);
 
 private:
     struct Action {
@@ -75,13 +85,23 @@ private:
     struct Entry {
         HotKeyService::Id id;
         std::vector<Action> actions;
-        std::optional<KeyboardShortcut> registered;
+        // The combination last asked of the desktop, and its answer.
+        std::optional<KeyboardShortcut> asked;
+        HotKeyState answer;
+        // Whether the service holds the id: asked and not failed.
+        bool held = false;
+        // The last failure logged, so that one is logged once.
+        QString loggedFailure;
     };
 
     std::optional<KeyboardShortcut> read(const QString& name) const;
+    void logProblemOnce(const QString& name, const QString& problem) const;
     Entry& entry(const QString& name);
     void refresh(const QString& name);
     void refreshAll();
+    void answered(const QString& name, Entry& entry, const HotKeyState& answer);
+    void drop(Entry& entry);
+    void becameUnavailable(const QString& detail);
     void fire(const QString& name);
     void changed(const QString& name);
 
@@ -93,6 +113,7 @@ private:
     mutable QHash<QString, QString> loggedProblems_;
     HotKeyService::Id nextId_ = 1;
     int recorders_ = 0;
+    bool available_ = true;
 };
 
 } // namespace mirevale

@@ -10,6 +10,11 @@ bool KeyboardShortcut::isUsable() const {
            ShortcutModifiers::isKnown(carbonModifiers);
 }
 
+bool KeyboardShortcut::typesText() const {
+    const auto key = ShortcutKeyTable::fromCarbon(carbonKeyCode);
+    return (carbonModifiers & ~ShortcutModifiers::shift) == 0 && !(key && key->isFunctionKey());
+}
+
 QString KeyboardShortcut::text() const {
     const auto key = ShortcutKeyTable::fromCarbon(carbonKeyCode);
     if (!key || !ShortcutModifiers::isKnown(carbonModifiers))

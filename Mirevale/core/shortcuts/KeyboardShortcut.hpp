@@ -15,6 +15,10 @@ struct KeyboardShortcut {
 
     // A key in the table and no modifier bits outside the four known ones.
     bool isUsable() const;
+    // Whether the combination is one that types (a key alone or with Shift
+    // alone, but for a function key): taken for the whole desktop, it would
+    // take that key from every program.
+    bool typesText() const;
     // "Ctrl+Shift+Space": modifiers in a fixed order, then the key's label;
     // empty when the shortcut is not usable.
     QString text() const;

@@ -13,6 +13,10 @@ struct ShortcutKey {
     quint32 xkbKeyCode; // the X11 key code at that position under the evdev rules
     Qt::Key qtKey;      // what Qt reports for it on a US layout without Shift
     const char* label;  // its name in the shortcut's text
+    const char* keysym; // its key symbol on a US layout, named as xkbcommon names it
+
+    // F1 to F12, which type nothing and so may stand alone.
+    bool isFunctionKey() const { return qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35; }
 };
 
 // The fixed table between the stored key codes and the keys here. Keys are

@@ -13,6 +13,8 @@
 
 using namespace mirevale;
 
+Q_DECLARE_METATYPE(mirevale::KeyboardShortcut)
+
 namespace {
 
 const QString name = ShortcutName::showSearchPanel;
@@ -38,15 +40,14 @@ struct Fixture {
     void attach() {
         shortcuts->onKeyUp(name, nullptr, [this] { ++fired; });
     }
-    QStringList errors() const {
-        QStringList messages;
-        for (const LogEntry& entry : log->entries()) {
-            if (entry.level == LogLevel::error)
-                messages.append(entry.message);
-        }
-        return messages;
-    }
+    QStringList errors() const { return log->messages(LogLevel::error); }
+    ShortcutStatus status() const { return shortcuts->status(name); }
 };
+
+ShortcutStatus statusOf(ShortcutStatus::Problem problem, const KeyboardShortcut& shortcut,
+                        QString trigger = {}) {
+    return {problem, shortcut.text(), std::move(trigger)};
+}
 
 } // namespace
 
@@ -131,9 +132,10 @@ private slots:
         f.shortcuts->setShortcut(name, ctrlShiftSpace);
         QVERIFY(!f.shortcuts->setShortcut(name, {200, ShortcutModifiers::command}));
         QVERIFY(!f.shortcuts->setShortcut(name, {49, 0x0400}));
+        QVERIFY(!f.shortcuts->setShortcut(name, {0x00, ShortcutModifiers::shift})); // types "A"
         QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
         QCOMPARE(f.hotKeys->registered(), QList{ctrlShiftSpace});
-        QCOMPARE(f.errors().size(), 2);
+        QCOMPARE(f.errors().size(), 3);
     }
 
     void aBrokenStoredValueMeansNoShortcutAndStaysAsItIs_data() {
@@ -178,8 +180,149 @@ private slots:
         QCOMPARE(f.errors(),
                  QStringList{"global shortcut showSearchPanel (Ctrl+Shift+Space) not registered: "
                              "the combination is held by another program"});
+        QCOMPARE(f.shortcuts->status(name),
+                 statusOf(ShortcutStatus::Problem::takenElsewhere, ctrlShiftSpace));
         f.shortcuts->setShortcut(name, superR);
         QCOMPARE(f.hotKeys->registered(), QList{superR});
+    }
+
+    // A stored combination that types is grabbed nowhere: a key alone, or
+    // with Shift alone, would reach no other program any more.
+    void aStoredCombinationThatTypesIsNotGrabbed_data() {
+        QTest::addColumn<KeyboardShortcut>("stored");
+        QTest::newRow("A") << KeyboardShortcut{0x00, 0};
+        QTest::newRow("Shift+A") << KeyboardShortcut{0x00, ShortcutModifiers::shift};
+        QTest::newRow("Space") << KeyboardShortcut{49, 0};
+        QTest::newRow("Shift+1") << KeyboardShortcut{0x12, ShortcutModifiers::shift};
+        QTest::newRow("Left") << KeyboardShortcut{0x7B, 0};
+    }
+    void aStoredCombinationThatTypesIsNotGrabbed() {
+        QFETCH(KeyboardShortcut, stored);
+        const QString value = KeyboardShortcutCodec::encode(stored);
+        Fixture f(true, value);
+        f.attach();
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QVERIFY(!f.shortcuts->isStored(name));
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::typesText, stored));
+        f.shortcuts->beginRecording();
+        f.shortcuts->endRecording();
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.defaults->object(key), QVariant(value));
+        QCOMPARE(f.errors(), QStringList{"unusable global shortcut showSearchPanel: " +
+                                         stored.text() + " types text"});
+        QVERIFY(!f.shortcuts->setShortcut(name, stored)); // nor is it recorded
+        QCOMPARE(f.defaults->object(key), QVariant(value));
+    }
+
+    void aFunctionKeyMayStandAlone_data() {
+        QTest::addColumn<KeyboardShortcut>("stored");
+        QTest::newRow("F5") << KeyboardShortcut{0x60, 0};
+        QTest::newRow("Shift+F12") << KeyboardShortcut{0x6F, ShortcutModifiers::shift};
+    }
+    void aFunctionKeyMayStandAlone() {
+        QFETCH(KeyboardShortcut, stored);
+        Fixture f(true, KeyboardShortcutCodec::encode(stored));
+        f.attach();
+        QCOMPARE(f.hotKeys->registered(), QList{stored});
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::none, stored));
+        QVERIFY(f.errors().isEmpty());
+    }
+
+    // The refusal is the shortcut's status and logged once, however often it
+    // is asked again; once the other program lets go, the next recording
+    // takes the combination.
+    void aRefusalIsTheStatusUntilTheCombinationIsTaken() {
+        Fixture f(true, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        f.hotKeys->holdElsewhere(ctrlShiftSpace);
+        QSignalSpy status(f.shortcuts.get(), &GlobalShortcuts::statusChanged);
+        f.attach();
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::takenElsewhere, ctrlShiftSpace));
+        QVERIFY(status.size() >= 1);
+        for (int i = 0; i < 3; ++i) {
+            f.shortcuts->beginRecording();
+            f.shortcuts->endRecording();
+        }
+        QCOMPARE(f.hotKeys->requests().size(), 4);
+        QCOMPARE(f.errors().size(), 1);
+        QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
+
+        f.hotKeys->letGo(ctrlShiftSpace);
+        f.shortcuts->beginRecording();
+        f.shortcuts->endRecording();
+        QCOMPARE(f.hotKeys->registered(), QList{ctrlShiftSpace});
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::none, ctrlShiftSpace));
+    }
+
+    // A desktop that answers later, as the portal does: pending shows no
+    // problem; its answer, a trigger of its own or a refusal, becomes the status.
+    void aLateAnswerBecomesTheStatus() {
+        Fixture f;
+        f.hotKeys->answerLater();
+        f.attach();
+        f.shortcuts->setShortcut(name, ctrlShiftSpace);
+        const auto request = f.hotKeys->requests().last();
+        QCOMPARE(request.name, name);
+        QCOMPARE(request.description, QStringLiteral("Show the search panel"));
+        QCOMPARE(request.shortcut, ctrlShiftSpace);
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::none, ctrlShiftSpace));
+
+        QSignalSpy status(f.shortcuts.get(), &GlobalShortcuts::statusChanged);
+        QVERIFY(f.hotKeys->answer(ctrlShiftSpace, HotKeyState::active("Shift+Ctrl+Space")));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(f.status(),
+                 statusOf(ShortcutStatus::Problem::none, ctrlShiftSpace, "Shift+Ctrl+Space"));
+        QVERIFY(f.hotKeys->release(ctrlShiftSpace));
+        QCOMPARE(f.fired, 1);
+
+        // The user changed the keys in the desktop's settings.
+        QVERIFY(f.hotKeys->answer(ctrlShiftSpace, HotKeyState::active("Super+K")));
+        QCOMPARE(f.status().trigger, QStringLiteral("Super+K"));
+
+        // The desktop lets go: given back, kept, logged once.
+        QVERIFY(f.hotKeys->answer(
+            ctrlShiftSpace,
+            HotKeyState::failed(HotKeyState::Kind::refused, QStringLiteral("the user said no"))));
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::refused, ctrlShiftSpace));
+        QCOMPARE(f.shortcuts->shortcut(name), std::optional(ctrlShiftSpace));
+        QCOMPARE(f.errors(),
+                 QStringList{"global shortcut showSearchPanel (Ctrl+Shift+Space) not registered: "
+                             "the user said no"});
+
+        // Asked again when next recorded.
+        f.shortcuts->beginRecording();
+        f.shortcuts->endRecording();
+        QCOMPARE(f.hotKeys->registered(), QList{ctrlShiftSpace});
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::none, ctrlShiftSpace));
+        QVERIFY(f.hotKeys->answer(
+            ctrlShiftSpace,
+            HotKeyState::failed(HotKeyState::Kind::refused, QStringLiteral("the user said no"))));
+        QCOMPARE(f.errors().size(), 1);
+    }
+
+    // No global shortcuts on this desktop, known at once or found out later:
+    // every shortcut says so, with or without a stored one; nothing is asked
+    // again; one line in the log.
+    void withoutGlobalShortcutsTheStatusSaysSo() {
+        Fixture without(false, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        QCOMPARE(without.status(), statusOf(ShortcutStatus::Problem::unavailable, ctrlShiftSpace));
+
+        Fixture f(true, KeyboardShortcutCodec::encode(ctrlShiftSpace));
+        f.hotKeys->answerLater();
+        f.attach();
+        QSignalSpy status(f.shortcuts.get(), &GlobalShortcuts::statusChanged);
+        f.hotKeys->becomeUnavailable(QStringLiteral("the portal has no GlobalShortcuts"));
+        f.hotKeys->becomeUnavailable(QStringLiteral("the portal has no GlobalShortcuts"));
+        QCOMPARE(status.size(), 1);
+        QVERIFY(!f.shortcuts->hasHotKeys());
+        QVERIFY(f.hotKeys->registered().isEmpty());
+        QCOMPARE(f.status(), statusOf(ShortcutStatus::Problem::unavailable, ctrlShiftSpace));
+        f.shortcuts->setShortcut(name, superR);
+        QCOMPARE(f.hotKeys->requests().size(), 1);
+        QCOMPARE(f.log->messages(LogLevel::notice),
+                 QStringList{"global shortcuts inactive: the portal has no GlobalShortcuts"});
+        f.shortcuts->clear(name);
+        QCOMPARE(f.status().problem, ShortcutStatus::Problem::unavailable);
     }
 
     void recordingGivesTheHotKeysBack() {

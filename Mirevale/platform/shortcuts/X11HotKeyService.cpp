@@ -96,17 +96,20 @@ X11HotKeyService::~X11HotKeyService() {
     xcb_flush(connection_);
 }
 
-std::optional<QString> X11HotKeyService::registerHotKey(Id id, const KeyboardShortcut& shortcut,
-                                                        std::function<void()> onKeyUp) {
+HotKeyState X11HotKeyService::registerHotKey(const Request& request,
+                                             std::function<void()> onKeyUp) {
+    const Id id = request.id;
     unregisterHotKey(id);
-    const auto wanted = combination(shortcut);
+    const auto wanted = combination(request.shortcut);
     if (!wanted)
-        return QStringLiteral("no key on this keyboard for key code %1")
-            .arg(shortcut.carbonKeyCode);
+        return HotKeyState::failed(HotKeyState::Kind::refused,
+                                   QStringLiteral("no key on this keyboard for key code %1")
+                                       .arg(request.shortcut.carbonKeyCode));
     for (const auto& [otherId, grab] : grabs_) {
         if (grab.combination == *wanted)
-            return QStringLiteral(
-                "the combination is taken by another shortcut of this application");
+            return HotKeyState::failed(
+                HotKeyState::Kind::refused,
+                QStringLiteral("the combination is taken by another shortcut of this application"));
     }
 
     // Checked requests: an error comes back here instead of going to Qt's
@@ -129,11 +132,15 @@ std::optional<QString> X11HotKeyService::registerHotKey(Id id, const KeyboardSho
         ungrab(*wanted); // gives back only the variants this client got
         xcb_flush(connection_);
         if (*errorCode == XCB_ACCESS)
-            return QStringLiteral("the combination is held by another program");
-        return QStringLiteral("the X server refused the key grab (error %1)").arg(*errorCode);
+            return HotKeyState::failed(
+                HotKeyState::Kind::takenElsewhere,
+                QStringLiteral("the combination is held by another program"));
+        return HotKeyState::failed(
+            HotKeyState::Kind::refused,
+            QStringLiteral("the X server refused the key grab (error %1)").arg(*errorCode));
     }
     grabs_.emplace(id, Grab{*wanted, std::move(onKeyUp)});
-    return std::nullopt;
+    return HotKeyState::active();
 }
 
 void X11HotKeyService::unregisterHotKey(Id id) {

@@ -18,15 +18,17 @@ namespace mirevale::platform {
 // for the release X sends with each auto-repeated press: that one comes with
 // a press of the same key at the same time right behind it. Every grab is
 // checked for its error, so a combination another program holds is
-// reported, never fatal.
+// reported, never fatal. Only an X11 session's X server can grab keys for
+// the whole desktop: XWayland sees the keys of its own windows only.
 class X11HotKeyService final : public HotKeyService, private QAbstractNativeEventFilter {
 public:
     // Nothing when the application does not run on X11 (Wayland, offscreen).
     static std::unique_ptr<X11HotKeyService> create(Logger logger);
     ~X11HotKeyService() override;
 
-    std::optional<QString> registerHotKey(Id id, const KeyboardShortcut& shortcut,
-                                          std::function<void()> onKeyUp) override;
+    // Its answers come at once: it never calls the listener.
+    void setListener(Listener) override {}
+    HotKeyState registerHotKey(const Request& request, std::function<void()> onKeyUp) override;
     void unregisterHotKey(Id id) override;
 
     // The X modifier bits the positional modifiers and Num Lock are on here.

@@ -111,7 +111,8 @@ private slots:
 
     void withoutX11ThereAreNoHotKeysAndItSaysSoOnce() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
-        QVERIFY(!platform::desktopHotKeyService(Log::general(log_)));
+        const platform::DesktopSession x11Session(QProcessEnvironment{});
+        QVERIFY(!platform::desktopHotKeyService(x11Session, Log::general(log_)));
         QCOMPARE(log_->messages(),
                  QStringList{"global shortcuts inactive: no X11 display (platform offscreen)"});
 

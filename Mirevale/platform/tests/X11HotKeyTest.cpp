@@ -11,6 +11,7 @@
 #include "platform/shortcuts/X11HotKeyService.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/OtherXClient.hpp"
 #include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QAbstractNativeEventFilter>
@@ -102,33 +103,6 @@ private:
     ShortcutRecorderModel* recorder_;
 };
 
-// A second X client, as another program that holds a combination.
-class OtherClient {
-public:
-    OtherClient()
-        : connection_(xcb_connect(nullptr, nullptr)) {}
-    ~OtherClient() { xcb_disconnect(connection_); }
-    bool isConnected() const { return !xcb_connection_has_error(connection_); }
-
-    bool grab(xcb_keycode_t keyCode, uint16_t modifiers) {
-        const XcbError error(xcb_request_check(
-            connection_, xcb_grab_key_checked(connection_, 0, root(), modifiers, keyCode,
-                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-        return !error;
-    }
-    void ungrab(xcb_keycode_t keyCode, uint16_t modifiers) {
-        xcb_request_check(connection_,
-                          xcb_ungrab_key_checked(connection_, keyCode, root(), modifiers));
-    }
-
-private:
-    using XcbError = std::unique_ptr<xcb_generic_error_t, FreeDeleter>;
-    xcb_window_t root() const {
-        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    xcb_connection_t* connection_;
-};
-
 } // namespace
 
 class X11HotKeyTest : public QObject {
@@ -171,14 +145,7 @@ class X11HotKeyTest : public QObject {
         return control && bool(control->global_auto_repeat) == on;
     }
 
-    QStringList errors() const {
-        QStringList messages;
-        for (const LogEntry& entry : log_->entries()) {
-            if (entry.level == LogLevel::error)
-                messages.append(entry.message);
-        }
-        return messages;
-    }
+    QStringList errors() const { return log_->messages(LogLevel::error); }
 
 private slots:
     void initTestCase() {
@@ -188,7 +155,10 @@ private slots:
         connection_ = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 
         shortcuts_ = std::make_unique<GlobalShortcuts>(
-            defaults_, platform::desktopHotKeyService(Log::general(log_)), Log::general(log_));
+            defaults_,
+            platform::desktopHotKeyService(platform::DesktopSession::fromEnvironment(),
+                                           Log::general(log_)),
+            Log::general(log_));
         QVERIFY(shortcuts_->hasHotKeys());
         shortcuts_->onKeyUp(name, nullptr, [this] {
             ++fired_;
@@ -197,7 +167,9 @@ private slots:
 
         markerKeys_ = platform::X11HotKeyService::create(Log::general(log_));
         QVERIFY(markerKeys_);
-        QVERIFY(!markerKeys_->registerHotKey(1, marker, [this] { ++markers_; }));
+        QCOMPARE(markerKeys_->registerHotKey({1, QStringLiteral("marker"), {}, marker},
+                                             [this] { ++markers_; }),
+                 HotKeyState::active());
         QVERIFY(settle());
 
         // Installed last, so it sees each event first.
@@ -325,7 +297,7 @@ private slots:
         QCOMPARE(counter_.presses, 1); // the second press no longer came here
 
         // The server holds no grab of ours on it any more.
-        OtherClient other;
+        testing::OtherXClient other;
         QVERIFY(other.isConnected());
         QVERIFY(other.grab(spaceKeyCode, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT));
     }
@@ -334,7 +306,7 @@ private slots:
         const KeyboardShortcut ctrlAltK{0x28, control | option};
         constexpr xcb_keycode_t kKeyCode = 45;
         const uint16_t alt = markerKeys_->modifierMasks().alt;
-        OtherClient other;
+        testing::OtherXClient other;
         QVERIFY(other.isConnected());
         QVERIFY(other.grab(kKeyCode, XCB_MOD_MASK_CONTROL | alt));
 
@@ -347,7 +319,7 @@ private slots:
         QCOMPARE(fired_, 0);
 
         // Once the other program lets go, the next change takes the key.
-        other.ungrab(kKeyCode, XCB_MOD_MASK_CONTROL | alt);
+        other.letGo(kKeyCode, XCB_MOD_MASK_CONTROL | alt);
         shortcuts_->beginRecording();
         shortcuts_->endRecording();
         QVERIFY(xdotool({"key", "ctrl+alt+k"}));

@@ -33,6 +33,12 @@ ColumnLayout {
         model: root.shortcutRecorder
     }
 
+    ShortcutProblemText {
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignHCenter
+        model: root.shortcutRecorder
+    }
+
     ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         spacing: 2

@@ -40,6 +40,20 @@ Item {
             }
         }
 
+        // Why the shortcut does not work, when it does not. It takes no width
+        // of its own, so that the form stays where it is when it shows.
+        AlignedControlRow {
+            visible: view.recorder.problemText !== ""
+            control: Item {
+                implicitHeight: problem.implicitHeight
+                ShortcutProblemText {
+                    id: problem
+                    width: 320
+                    model: view.recorder
+                }
+            }
+        }
+
         AlignedControlRow {
             // The caption lines up with the controls, under the recorder.
             control: CaptionText {

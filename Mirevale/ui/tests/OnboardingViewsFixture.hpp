@@ -33,6 +33,8 @@ public:
         // Shown, it must not take the focus from the test's window; the
         // offscreen platform activates every shown window but a tool tip.
         window_.setFlags(Qt::ToolTip);
+        // As the application does: the shortcut is asked of the desktop once stored.
+        shortcuts_.onKeyUp(ShortcutName::showSearchPanel, nullptr, [] {});
     }
     ~OnboardingViewsFixture() override {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
@@ -46,6 +48,7 @@ public:
     // Nothing stored, onboarding at its start, the window shown.
     Q_INVOKABLE void reset() {
         recorder_.cancelRecording();
+        hotKeys_->letGo(ctrlShiftSpace());
         defaults_->removeObject(shortcutKey());
         defaults_->removeObject(UserSettings::hasAgreedWithEULAKey);
         onboarding_.setState(OnboardingViewModel::State::eulaAgreement);
@@ -54,10 +57,10 @@ public:
     }
     // Stores Ctrl+Shift+Space as the panel's shortcut, as another recorder would.
     Q_INVOKABLE void storeShortcut() {
-        shortcuts_.setShortcut(
-            ShortcutName::showSearchPanel,
-            KeyboardShortcut{49, ShortcutModifiers::control | ShortcutModifiers::shift});
+        shortcuts_.setShortcut(ShortcutName::showSearchPanel, ctrlShiftSpace());
     }
+    // Another program holds Ctrl+Shift+Space, until the next reset.
+    Q_INVOKABLE void holdShortcutElsewhere() { hotKeys_->holdElsewhere(ctrlShiftSpace()); }
     // The stored value as written: JSON text, false, or nothing.
     Q_INVOKABLE QVariant storedShortcut() const { return defaults_->object(shortcutKey()); }
     Q_INVOKABLE QVariant storedAgreement() const {
@@ -69,6 +72,9 @@ public slots:
     void openUrl(const QUrl& url) { opened_.append(url.toString()); }
 
 private:
+    static KeyboardShortcut ctrlShiftSpace() {
+        return {49, ShortcutModifiers::control | ShortcutModifiers::shift};
+    }
     static QString shortcutKey() {
         return GlobalShortcuts::storageKey(ShortcutName::showSearchPanel);
     }

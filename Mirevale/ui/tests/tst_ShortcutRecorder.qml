@@ -20,10 +20,17 @@ Item {
         name: "ShortcutRecorder"
         when: windowShown
 
+        // The recorder with the sentence under it, as the views place them.
         Component {
             id: recorderComponent
-            ShortcutRecorder {
-                model: onboardingFixture.recorder
+            Column {
+                ShortcutRecorder {
+                    model: onboardingFixture.recorder
+                }
+                ShortcutProblemText {
+                    width: 300
+                    model: onboardingFixture.recorder
+                }
             }
         }
 
@@ -46,8 +53,9 @@ Item {
             const recorder = createTemporaryObject(recorderComponent, scene)
             const record = child(recorder, "recordButton")
             const clear = child(recorder, "clearButton")
-            verify(record && clear)
-            return { recorder, record, clear }
+            const problem = child(recorder, "shortcutProblem")
+            verify(record && clear && problem)
+            return { recorder, record, clear, problem }
         }
 
         function test_aClickRecordsTheNextKeyPressWithAModifier() {
@@ -75,16 +83,55 @@ Item {
         }
 
         function test_aKeyWithoutAModifierIsRefused() {
-            const { record } = make()
+            const { record, problem } = make()
+            verify(!problem.visible)
             mouseClick(record)
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_Space)
             verify(onboardingFixture.recorder.recording)
             compare(onboardingFixture.storedShortcut(), undefined)
+            verify(problem.visible)
+            compare(problem.text, "Space would take that key from every program: use Ctrl, Alt or Super with it")
+            compare(problem.Accessible.name, problem.text)
             // The next press with a modifier is still taken.
             keyClick(Qt.Key_A, Qt.AltModifier)
             verify(!onboardingFixture.recorder.recording)
             compare(record.text, "Alt+A")
+            verify(!problem.visible)
+        }
+
+        // Shift alone types capitals: such a combination would take the
+        // letter from every program.
+        function test_shiftAloneIsRefusedWithTheReason() {
+            const { record, problem } = make()
+            mouseClick(record)
+            keyClick(Qt.Key_A, Qt.ShiftModifier)
+            verify(onboardingFixture.recorder.recording)
+            compare(onboardingFixture.storedShortcut(), undefined)
+            compare(record.text, "Press shortcut")
+            compare(problem.text, "Shift+A would take that key from every program: use Ctrl, Alt or Super with it")
+            keyClick(Qt.Key_A, Qt.ShiftModifier | Qt.ControlModifier)
+            compare(record.text, "Ctrl+Shift+A")
+            verify(!problem.visible)
+        }
+
+        // A combination another program holds is shown as stored, with why it
+        // does not work; the stored value stays.
+        function test_aCombinationHeldElsewhereSaysSo() {
+            onboardingFixture.holdShortcutElsewhere()
+            const { record, problem } = make()
+            mouseClick(record)
+            keyClick(Qt.Key_Space, Qt.ControlModifier | Qt.ShiftModifier)
+            verify(!onboardingFixture.recorder.recording)
+            compare(onboardingFixture.storedShortcut(), '{"carbonKeyCode":49,"carbonModifiers":4608}')
+            compare(record.text, "Ctrl+Shift+Space")
+            verify(problem.visible)
+            compare(problem.text, "Ctrl+Shift+Space is used by another program")
+            // Recording again hides it while the keys are awaited.
+            mouseClick(record)
+            verify(!problem.visible)
+            keyClick(Qt.Key_Escape)
+            compare(problem.text, "Ctrl+Shift+Space is used by another program")
         }
 
         function test_keysThatWouldMoveTheFocusAreRecorded() {

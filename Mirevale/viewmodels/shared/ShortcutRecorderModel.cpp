@@ -10,11 +10,16 @@ ShortcutRecorderModel::ShortcutRecorderModel(GlobalShortcuts* shortcuts, QString
     : QObject(parent)
     , shortcuts_(shortcuts)
     , name_(std::move(name)) {
+    shownText_ = shortcutText();
+    shownHasShortcut_ = hasShortcut();
+    shownProblem_ = problemText();
     if (shortcuts) {
-        connect(shortcuts, &GlobalShortcuts::shortcutChanged, this, [this](const QString& name) {
+        const auto follow = [this](const QString& name) {
             if (name == name_)
-                emit shortcutChanged();
-        });
+                update();
+        };
+        connect(shortcuts, &GlobalShortcuts::shortcutChanged, this, follow);
+        connect(shortcuts, &GlobalShortcuts::statusChanged, this, follow);
     }
 }
 
@@ -27,11 +32,40 @@ QString ShortcutRecorderModel::shortcutText() const {
     if (!shortcuts_)
         return {};
     const auto shortcut = shortcuts_->shortcut(name_);
-    return shortcut ? shortcut->text() : QString();
+    if (!shortcut)
+        return {};
+    const QString trigger = shortcuts_->status(name_).trigger;
+    return trigger.isEmpty() ? shortcut->text() : trigger;
 }
 
 bool ShortcutRecorderModel::hasShortcut() const {
     return shortcuts_ && shortcuts_->isStored(name_);
+}
+
+QString ShortcutRecorderModel::typingProblem(const QString& combination) {
+    return tr("%1 would take that key from every program: use Ctrl, Alt or Super with it")
+        .arg(combination);
+}
+
+QString ShortcutRecorderModel::problemText() const {
+    if (recording_)
+        return recordingProblem_;
+    if (!shortcuts_)
+        return {};
+    const ShortcutStatus status = shortcuts_->status(name_);
+    switch (status.problem) {
+    case ShortcutStatus::Problem::none:
+        return {};
+    case ShortcutStatus::Problem::typesText:
+        return typingProblem(status.combination);
+    case ShortcutStatus::Problem::takenElsewhere:
+        return tr("%1 is used by another program").arg(status.combination);
+    case ShortcutStatus::Problem::refused:
+        return tr("The desktop did not allow %1 as a global shortcut").arg(status.combination);
+    case ShortcutStatus::Problem::unavailable:
+        return tr("This desktop has no global shortcuts: use Search in the tray menu");
+    }
+    return {};
 }
 
 void ShortcutRecorderModel::startRecording() {
@@ -54,13 +88,15 @@ bool ShortcutRecorderModel::handleKeyPress(int key, quint32 nativeScanCode, int 
     // A modifier pressed on its own, or a key outside the table: keep waiting.
     if (!position)
         return true;
-    const int carbonModifiers =
-        ShortcutModifiers::fromQt(Qt::KeyboardModifiers::fromInt(modifiers));
-    // A combination without a modifier would take the key from every program.
-    if (carbonModifiers == 0)
+    const KeyboardShortcut pressed{
+        position->carbonKeyCode,
+        ShortcutModifiers::fromQt(Qt::KeyboardModifiers::fromInt(modifiers))};
+    if (pressed.typesText()) {
+        setRecordingProblem(typingProblem(pressed.text()));
         return true;
+    }
     if (shortcuts_)
-        shortcuts_->setShortcut(name_, KeyboardShortcut{position->carbonKeyCode, carbonModifiers});
+        shortcuts_->setShortcut(name_, pressed);
     setRecording(false);
     return true;
 }
@@ -75,6 +111,7 @@ void ShortcutRecorderModel::setRecording(bool recording) {
     if (recording == recording_)
         return;
     recording_ = recording;
+    recordingProblem_.clear();
     if (shortcuts_) {
         if (recording)
             shortcuts_->beginRecording();
@@ -82,6 +119,27 @@ void ShortcutRecorderModel::setRecording(bool recording) {
             shortcuts_->endRecording();
     }
     emit recordingChanged();
+    update();
+}
+
+void ShortcutRecorderModel::setRecordingProblem(QString problem) {
+    recordingProblem_ = std::move(problem);
+    update();
+}
+
+void ShortcutRecorderModel::update() {
+    const QString text = shortcutText();
+    const bool has = hasShortcut();
+    if (text != shownText_ || has != shownHasShortcut_) {
+        shownText_ = text;
+        shownHasShortcut_ = has;
+        emit shortcutChanged();
+    }
+    const QString problem = problemText();
+    if (problem != shownProblem_) {
+        shownProblem_ = problem;
+        emit problemChanged();
+    }
 }
 
 } // namespace mirevale
