@@ -91,6 +91,39 @@ private slots:
         QCOMPARE(f.delegate.calls.size(), 2);
     }
 
+    // The tray's menu opened over the panel takes the keyboard, but the panel
+    // stays key under it; a window that takes the focus from the menu ends that.
+    void aMenuOfOursOverThePanelLeavesItKey() {
+        Fixture f;
+        QVERIFY(f.showAndTakeFocus());
+        QWindow menu;
+        menu.setFlags(Qt::Popup);
+        menu.resize(100, 100);
+        menu.show();
+        menu.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &menu);
+        QCOMPARE(f.delegate.calls, QStringList{"becameKey"});
+
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
+        QCOMPARE(f.delegate.calls, (QStringList{"becameKey", "resignedKey"}));
+    }
+
+    // Only a panel that was key stays key under a menu.
+    void aMenuDoesNotMakeAHiddenPanelKey() {
+        Fixture f;
+        QWindow menu;
+        menu.setFlags(Qt::Popup);
+        menu.resize(100, 100);
+        menu.show();
+        menu.requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &menu);
+        QVERIFY(f.delegate.calls.isEmpty());
+    }
+
     void theContentFillsThePanel() {
         Fixture f;
         QVERIFY(f.panel.content() == nullptr);
