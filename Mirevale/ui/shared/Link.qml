@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Mirevale
 
-// A text that opens its address in the default browser when clicked.
+// A text that opens its address in the default browser when clicked, through
+// the program's URL opener as every link does.
 Label {
     id: link
 
@@ -14,13 +15,13 @@ Label {
 
     Accessible.role: Accessible.Link
     Accessible.name: text
-    Accessible.onPressAction: Qt.openUrlExternally(link.url)
+    Accessible.onPressAction: ViewServices.openUrl(link.url)
 
     MouseArea {
         id: pointer
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
-        onClicked: Qt.openUrlExternally(link.url)
+        onClicked: ViewServices.openUrl(link.url)
     }
 }
