@@ -42,7 +42,9 @@ Item {
                           ? view.accounts.indexOf(view.accounts.selectedAccountId) : -1
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Accounts")
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: qsTr("Accounts")
+            }
 
             Keys.onUpPressed: if (currentIndex > 0) view.select(currentIndex - 1)
             Keys.onDownPressed: {

@@ -35,6 +35,8 @@ ListIconButton {
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // A screen reader names it after the button that opened it.
+        Accessible.name: button.Accessible.name
 
         function choose(provider) {
             // The sheet takes over; the popover would otherwise stay under it.

@@ -120,9 +120,15 @@ FocusScope {
             onWheel: wheel => wheel.accepted = true
         }
 
+        // A busy indicator calls itself an indicator, for which the desktop's
+        // accessibility has no role: the layer speaks for it.
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: qsTr("Loading")
+
         BusyIndicator {
             anchors.centerIn: parent
             running: loadingLayer.visible
+            Accessible.ignored: true
         }
     }
 }

@@ -23,6 +23,8 @@ Popup {
     // While the provider is asked, the loading layer takes every key, Escape too.
     closePolicy: model && model.loading ? Popup.NoAutoClose : Popup.CloseOnEscape
 
+    Accessible.name: model ? qsTr("Sign in to your %1 account").arg(model.providerName) : ""
+
     contentItem: AddAccountModalView {
         model: sheet.model
         onDismissRequested: sheet.close()

@@ -1,10 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Mirevale
 
 // A text that opens its address in the default browser when clicked, through
-// the program's URL opener as every link does.
-Label {
+// the program's URL opener as every link does. A plain text, not a Label: a
+// Label gives itself the role of a label when a screen reader comes, and a
+// screen reader could not follow the link.
+Text {
     id: link
 
     required property url url

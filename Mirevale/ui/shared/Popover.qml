@@ -11,6 +11,8 @@ Popup {
 
     // The control the arrow points at; the popover opens below it.
     required property Item anchorItem
+    // What a screen reader calls the popover; nothing shows it.
+    property string title
 
     readonly property int arrowHeight: 7
     // The arrow's centre, in the popover's coordinates; set each time it opens.
@@ -24,6 +26,8 @@ Popup {
     focus: false
     modal: false
     closePolicy: Popup.CloseOnPressOutside
+
+    Accessible.name: title
 
     onAboutToShow: Qt.callLater(popover.pointArrow)
     onWidthChanged: pointArrow()
