@@ -234,6 +234,27 @@ class AccessibilityWalkTest(unittest.TestCase):
         window.find("Cancel", "push button").click()
         wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
 
+        # Bitbucket's sheet: an e-mail address and an API token.
+        window.find("Add account", "push button").click()
+        window.find("Bitbucket", "push button").click()
+        window.find("Sign in", "push button")
+        self.walk(window, Expected(
+            *tabs, *bar,
+            ("label", "Click the add (+) button to add a new account"),
+            ("dialog", "Sign in to your Bitbucket account"),
+            ("label", "Sign in to your Bitbucket account"),
+            ("text", "URL", "https://api.bitbucket.org/2.0"),
+            ("text", "Email", "Enter your Atlassian account email"),
+            ("password text", "API token", "Enter your API token"),
+            ("label", "Required scopes: read:user:bitbucket, read:repository:bitbucket, "
+                      "read:pullrequest:bitbucket"),
+            ("link", "How to create an API token?"),
+            ("push button", "Cancel"),
+            ("push button", "Sign in"),
+        ), "the Bitbucket sign-in sheet")
+        window.find("Cancel", "push button").click()
+        wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
+
         self.add_account(window, "GitHub", self.providers.github.base_url, GITHUB_TOKEN)
         self.add_account(window, "GitLab", self.providers.gitlab.base_url, GITLAB_TOKEN)
         window.find("127.0.0.1, ana", "list item").click()

@@ -35,8 +35,10 @@ ListIconButton {
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        // A screen reader names it after the button that opened it.
-        Accessible.name: button.Accessible.name
+        // A screen reader names it after the button that opened it, on the
+        // popup's own item (see Popover).
+        Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(
+            () => button.Accessible.name)
 
         function choose(provider) {
             // The sheet takes over; the popover would otherwise stay under it.

@@ -27,7 +27,10 @@ Popup {
     modal: false
     closePolicy: Popup.CloseOnPressOutside
 
-    Accessible.name: title
+    // Named on the popup's own item, the dialog a screen reader meets: Qt
+    // would copy an Accessible.name of the Popup there too, but logs a warning
+    // for each popup that has one.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => popover.title)
 
     onAboutToShow: Qt.callLater(popover.pointArrow)
     onWidthChanged: pointArrow()
