@@ -1,6 +1,7 @@
 #include "ui/engine/ViewEngine.hpp"
 
 #include "ui/shared/MaskedTextAccessible.hpp"
+#include "ui/shared/SymbolImageProvider.hpp"
 
 #include <QAccessible>
 #include <QQmlComponent>
@@ -30,6 +31,8 @@ void ViewEngine::prepare(QQmlEngine& engine) {
     // Masked fields named and masked for screen readers too; Qt keeps one
     // entry per factory, however many engines install it.
     QAccessible::installFactory(&MaskedTextAccessible::factory);
+    // Owned by the engine.
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
 }
 
 std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& path,

@@ -78,7 +78,7 @@ Item {
                 onProviderChosen: provider => view.providerChosen(provider)
             }
             ListIconButton {
-                iconSource: "../assets/MinusIcon.svg"
+                symbol: "MinusIcon"
                 Accessible.name: qsTr("Remove selected account")
                 onClicked: view.accounts.removeSelectedAccount()
             }
@@ -93,6 +93,6 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.18)
+        border.color: Theme.separator
     }
 }

@@ -13,7 +13,7 @@ ListIconButton {
 
     readonly property alias popover: popover
 
-    iconSource: "../assets/PlusIcon.svg"
+    symbol: "PlusIcon"
     Accessible.name: qsTr("Add account")
     onClicked: popover.open()
 
@@ -50,7 +50,7 @@ ListIconButton {
             spacing: 0
 
             ProviderButton {
-                imageSource: "../assets/GithubLogoWide.svg"
+                imageSource: Theme.asset("GithubLogoWide")
                 Accessible.name: "GitHub"
                 onClicked: popover.choose("github")
             }
@@ -58,7 +58,7 @@ ListIconButton {
                 Layout.fillWidth: true
             }
             ProviderButton {
-                imageSource: "../assets/BitbucketLogoWide.svg"
+                imageSource: Theme.asset("BitbucketLogoWide")
                 Accessible.name: "Bitbucket"
                 onClicked: popover.choose("bitbucket")
             }
@@ -66,7 +66,7 @@ ListIconButton {
                 Layout.fillWidth: true
             }
             ProviderButton {
-                imageSource: "../assets/GitlabLogoWide.svg"
+                imageSource: Theme.asset("GitlabLogoWide")
                 Accessible.name: "GitLab"
                 onClicked: popover.choose("gitlab")
             }

@@ -59,7 +59,7 @@ FocusScope {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            color: "#d70015"
+            color: Theme.errorText
             font.pointSize: Qt.application.font.pointSize > 0
                             ? Qt.application.font.pointSize * 0.92 : 9
             // Desktop accessibility in this Qt has no identifiers; tools find the text by this.
