@@ -62,6 +62,15 @@ struct Fixture {
     }
 };
 
+// Shows another window of the application, which takes the focus.
+bool takeFocus(QWindow& window, Qt::WindowType type) {
+    window.setFlags(type);
+    window.resize(100, 100);
+    window.show();
+    window.requestActivate();
+    return QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == &window; });
+}
+
 } // namespace
 
 class SearchPanelTest : public QObject {
@@ -97,18 +106,11 @@ private slots:
         Fixture f;
         QVERIFY(f.showAndTakeFocus());
         QWindow menu;
-        menu.setFlags(Qt::Popup);
-        menu.resize(100, 100);
-        menu.show();
-        menu.requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), &menu);
+        QVERIFY(takeFocus(menu, Qt::Popup));
         QCOMPARE(f.delegate.calls, QStringList{"becameKey"});
 
         QWindow other;
-        other.resize(100, 100);
-        other.show();
-        other.requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), &other);
+        QVERIFY(takeFocus(other, Qt::Window));
         QCOMPARE(f.delegate.calls, (QStringList{"becameKey", "resignedKey"}));
     }
 
@@ -116,11 +118,7 @@ private slots:
     void aMenuDoesNotMakeAHiddenPanelKey() {
         Fixture f;
         QWindow menu;
-        menu.setFlags(Qt::Popup);
-        menu.resize(100, 100);
-        menu.show();
-        menu.requestActivate();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), &menu);
+        QVERIFY(takeFocus(menu, Qt::Popup));
         QVERIFY(f.delegate.calls.isEmpty());
     }
 
