@@ -2,7 +2,8 @@
 # Opens the preferences window on an X server of its own (a desktop world's
 # Xvfb) and saves pictures of its states (both tabs, a stored entry it cannot
 # read, the provider popover, each sign-in sheet, a failure text, the loading
-# layer) into the given folder, for a reviewer.
+# layer) for a reviewer: drawn with the light palette into OUTPUT-FOLDER/light
+# and with a dark one into OUTPUT-FOLDER/dark.
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT-FOLDER" >&2
@@ -13,4 +14,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target preferences_screenshots
-bash Mirevale/testing/desktop-world.sh --xvfb -- build/Mirevale/app/tests/preferences_screenshots "$out"
+bash Mirevale/testing/desktop-world.sh --xvfb -- \
+    build/Mirevale/app/tests/preferences_screenshots "$out/light"
+bash Mirevale/testing/desktop-world.sh --xvfb -- \
+    build/Mirevale/app/tests/preferences_screenshots "$out/dark" --dark

@@ -31,6 +31,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
     , viewServices_(notifications_) {
     viewServices_.setSearchViewModelFactory(&searchViewModels_);
     viewServices_.setOpenPreferencesAction(&openPreferences_);
+    viewServices_.setUrlOpener(services_.urlOpener());
     preferencesServices_ =
         std::make_unique<ui::PreferencesServices>(ui::PreferencesServices::Services{
             .addAccount =

@@ -2,6 +2,8 @@
 // into the folder named by the first argument: both tabs, the provider
 // popover, each sign-in sheet, a failure text and the loading layer. Run it
 // on an X server of its own (scripts/screenshot-preferences.sh does).
+// "--dark" draws it with a dark palette.
+#include "ScreenshotPalette.hpp"
 #include "WindowDriver.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
@@ -40,11 +42,14 @@ bool waitFor(const std::function<bool()>& condition) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const bool dark = testing::takeDarkOption(argc, argv);
     QApplication application(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [--dark]\n", argv[0]);
         return 2;
     }
+    if (dark)
+        testing::useDarkPalette();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
@@ -54,7 +59,11 @@ int main(int argc, char* argv[]) {
     app::CompositionRoot root(fakes.facilities(), hotKeys->service());
     root.openSettings();
     ui::PreferencesWindow* window = root.preferencesWindow();
-    if (!window || !window->view() || !QTest::qWaitForWindowExposed(window))
+    if (!window || !window->view())
+        return 1;
+    if (dark)
+        testing::useDarkPalette(*window);
+    if (!QTest::qWaitForWindowExposed(window))
         return 1;
     testing::WindowDriver host(*window);
     bool ok = save(*window, folder, QStringLiteral("general"));

@@ -2,8 +2,10 @@
 // and saves what the screen shows to the PNG file named by the first
 // argument. Run it on an X server of its own (scripts/screenshot-search-panel.sh
 // does). Scenes: repositories (the default), merge-requests, no-results,
-// no-accounts, empty (no content installed).
+// no-accounts, empty (no content installed), help, errors. "--dark" draws it
+// with a dark palette.
 #include "QuickItemSearch.hpp"
+#include "ScreenshotPalette.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
@@ -94,13 +96,16 @@ QList<MergeRequest> mergeRequests() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const bool dark = testing::takeDarkOption(argc, argv);
     QApplication application(argc, argv);
     const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : sceneNames.first();
     if (argc < 2 || argc > 3 || !sceneNames.contains(scene)) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png [%s]\n", argv[0],
+        std::fprintf(stderr, "usage: %s OUTPUT.png [%s] [--dark]\n", argv[0],
                      qPrintable(sceneNames.join(QLatin1Char('|'))));
         return 2;
     }
+    if (dark)
+        testing::useDarkPalette();
     testing::FakeServices fakes;
     app::CompositionRoot root(fakes.facilities(), nullptr);
     const Account octo(QUuid::createUuid(), Account::Provider::github,
@@ -134,6 +139,8 @@ int main(int argc, char* argv[]) {
         fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
     fakes.api->scriptMergeRequests(Result<QList<MergeRequest>>::success(mergeRequests()));
 
+    if (dark)
+        testing::useDarkPalette(root.searchPanel());
     if (scene != QStringLiteral("empty"))
         root.searchPanelController().loadMainView();
     if (scene == QStringLiteral("merge-requests"))

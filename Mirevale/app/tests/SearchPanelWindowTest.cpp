@@ -71,6 +71,30 @@ private slots:
         QVERIFY(info.contains("IsViewable"));
     }
 
+    // The window system learns the panel's place before it maps the panel:
+    // from wherever it was, it is mapped in the middle of the screen and never
+    // moved after, on the first showing and on a later one alike.
+    void thePanelIsPlacedBeforeItIsMapped() {
+        const auto window = xcb_window_t(panel().winId());
+        const QString centre = QStringLiteral("%1,%2").arg((1280 - 680) / 2).arg((800 - 450) / 2);
+        run("xdotool", {"mousemove", "1000", "700"});
+        for (int showing = 0; showing < 2; ++showing) {
+            panel().setPosition(QPoint(10 + showing * 40, 20));
+            TopLevelEvents events;
+            show();
+            const QStringList seen = events.of(window);
+            const auto map = seen.indexOf(QStringLiteral("map"));
+            QVERIFY2(map > 0, qPrintable(seen.join(" | ")));
+            // Its place at the map: the last one the server was told before it.
+            QCOMPARE(seen.at(map - 1).section(' ', 1), centre);
+            for (const QString& event : seen.mid(map + 1))
+                QCOMPARE(event, QStringLiteral("configure ") + centre);
+            qInfo() << "showing" << showing + 1 << ":" << seen.join(" | ");
+            root_->searchPanelController().togglePanel();
+            QTRY_VERIFY(run("xwininfo", {"-id", windowId(panel())}).contains("IsUnMapped"));
+        }
+    }
+
     void theShownPanelHasTheKeyboardFocus() {
         show();
         QTRY_COMPARE(run("xdotool", {"getwindowfocus"}).trimmed(), windowId(panel()));

@@ -1,8 +1,9 @@
 #pragma once
 
-// Small helpers for tests that run against a real X server: X tools' output
-// and a window manager's close request.
+// Small helpers for tests that run against a real X server: X tools' output,
+// a window manager's close request, and the events another client sees.
 #include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
@@ -56,5 +57,68 @@ inline void sendCloseRequest(const QWindow& window) {
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
 }
+
+// What a second client of the X server sees of the top-level windows being
+// placed and mapped: for one window, its events in order as "create X,Y",
+// "configure X,Y", "map" and "unmap", with the place relative to the root.
+class TopLevelEvents {
+public:
+    TopLevelEvents()
+        : connection_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+    ~TopLevelEvents() { xcb_disconnect(connection_); }
+    TopLevelEvents(const TopLevelEvents&) = delete;
+    TopLevelEvents& operator=(const TopLevelEvents&) = delete;
+
+    // Everything the server sent so far about the window.
+    QStringList of(xcb_window_t window) {
+        sync();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            record(event);
+            free(event);
+        }
+        return seen_.value(window);
+    }
+
+private:
+    // A round trip: every event caused before it has arrived after it.
+    void sync() {
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    void record(const xcb_generic_event_t* event) {
+        switch (event->response_type & ~0x80) {
+        case XCB_CREATE_NOTIFY: {
+            const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+            seen_[created->window].append(
+                QStringLiteral("create %1,%2").arg(created->x).arg(created->y));
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* configured = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            seen_[configured->window].append(
+                QStringLiteral("configure %1,%2").arg(configured->x).arg(configured->y));
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            seen_[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window].append(
+                QStringLiteral("map"));
+            break;
+        case XCB_UNMAP_NOTIFY:
+            seen_[reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window].append(
+                QStringLiteral("unmap"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    xcb_connection_t* connection_;
+    QHash<xcb_window_t, QStringList> seen_;
+};
 
 } // namespace mirevale::testing

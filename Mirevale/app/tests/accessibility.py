@@ -3,8 +3,9 @@ test's desktop world (desktop-world.sh --accessibility): find the program's
 controls by their accessible names, and click them where they are with xdotool.
 
 Seen with Qt 6.4: the "Press" action does not click a Qt Quick button, so
-controls are clicked at their extents; a password field has an empty name; a
-disabled button says it is enabled.
+controls are clicked at their extents; a disabled button says it is enabled;
+a control first read while hidden has no extents until its cached interfaces
+are read again.
 """
 import subprocess
 import time
@@ -123,7 +124,13 @@ class Node:
         return not self.find_all(name, role, description)
 
     def extents(self):
-        component = self.accessible.queryComponent()
+        try:
+            component = self.accessible.queryComponent()
+        except NotImplementedError:
+            # Qt lists no component for a control that is hidden when it is
+            # first read, and the library keeps that answer: ask again.
+            self.accessible.clear_cache()
+            component = self.accessible.queryComponent()
         box = component.getExtents(self.bus.pyatspi.DESKTOP_COORDS)
         return box.x, box.y, box.width, box.height
 

@@ -2,11 +2,13 @@
 """The real executable on an X server of its own, with a private session bus,
 a keyring and a fresh home (desktop-world.sh --keyring --xvfb): it starts,
 stays in the tray (a stand-in tray host on the bus) or, without a tray, says
-so once and still answers its shortcut; its tray menu works from the bus; it
-quits with exit code 0 on SIGTERM, SIGINT and "Quit", logging
-"terminating the app...". Screenshots of the tray menu and the About window
-go to $ARTIFACTS when it is set.
+so once and still answers its shortcut; its tray menu works from the bus; its
+"Search" leaves a showing panel as it is, under the tray host's menu and
+under its own; it quits with exit code 0 on SIGTERM, SIGINT and "Quit",
+logging "terminating the app...". Screenshots of the tray menu and the About
+window go to $ARTIFACTS when it is set.
 """
+import re
 import signal
 import subprocess
 import time
@@ -130,6 +132,112 @@ class AppProcessTest(unittest.TestCase):
 
         tray.click("Quit")
         self.assert_terminates_cleanly(app)
+
+    # "Search" in the tray menu while the panel shows. From the host's own
+    # menu (as the stand-in's D-Bus click): nothing changes. From the menu the
+    # program opens on a left click: the panel stays shown and key under it,
+    # and "Search" changes nothing either. A host whose menu takes the focus
+    # hides the panel; "Search" then shows it again once, centred.
+    def test_search_on_a_showing_panel(self):
+        write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
+        tray = self.start_tray()
+        app = self.start()
+        tray.wait_for_item()
+        app.wait_until_ready()
+        panel = self.show_panel_with_the_shortcut()
+        wait_for("the panel to appear", lambda: self.panel_events(app) == ["show", "appear"])
+
+        tray.click("Search")
+        time.sleep(0.5)  # what the click would do happens within a turn or two
+        self.assertEqual(visible_windows("Search"), [panel])
+        self.assertEqual(self.panel_events(app), ["show", "appear"])
+
+        subprocess.run(["xdotool", "mousemove", "900", "40"], check=True)
+        tray.item.Activate(900, 40, dbus_interface="org.kde.StatusNotifierItem")
+        menu = wait_for("the menu", lambda: next(iter(
+            set(visible_app_windows()) - set(visible_windows("Search"))), None))
+        time.sleep(0.5)
+        self.assertEqual(visible_windows("Search"), [panel], "the menu hid the panel")
+        self.assertIn(menu, visible_app_windows(), "the menu closed with the panel")
+        screenshot("tray-menu-over-the-panel.png")
+        self.click_first_entry(menu)  # "Search"
+        wait_for("the menu to close", lambda: menu not in visible_app_windows())
+        time.sleep(0.5)
+        self.assertEqual(visible_windows("Search"), [panel])
+        self.assertEqual(self.focused_window(), panel)
+        self.assertEqual(self.panel_events(app), ["show", "appear"])
+        self.assertEqual(self.place(panel), ((1280 - 680) // 2, (800 - 450) // 2))
+
+        # The menu open, another application takes the focus: menu and panel go.
+        tray.item.Activate(900, 40, dbus_interface="org.kde.StatusNotifierItem")
+        menu = wait_for("the menu", lambda: next(iter(
+            set(visible_app_windows()) - set(visible_windows("Search"))), None))
+        other = self.other_application()
+        subprocess.run(["xdotool", "windowfocus", "--sync", other], check=True)
+        wait_for("the panel to hide", lambda: not visible_windows("Search"))
+        wait_for("the menu to close", lambda: menu not in visible_app_windows())
+        wait_for("the panel to disappear", lambda: len(self.panel_events(app)) == 4)
+        self.assertEqual(self.panel_events(app), ["show", "appear", "hide", "disappear"])
+
+        # A host's menu that took the focus hid the panel: "Search" shows it
+        # once, in the middle of the screen.
+        subprocess.run(["xdotool", "mousemove", "100", "100"], check=True)
+        tray.click("Search")
+        wait_for("the panel", lambda: visible_windows("Search"))
+        wait_for("the panel to appear", lambda: len(self.panel_events(app)) == 6)
+        time.sleep(0.3)
+        self.assertEqual(self.panel_events(app),
+                         ["show", "appear", "hide", "disappear", "show", "appear"])
+        self.assertEqual(self.place(panel), ((1280 - 680) // 2, (800 - 450) // 2))
+        app.process.send_signal(signal.SIGTERM)
+        self.assert_terminates_cleanly(app)
+
+    def show_panel_with_the_shortcut(self):
+        """The shortcut, pressed until the panel shows: the hot key is grabbed
+        as the program gets to it."""
+        for _ in range(10):
+            subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
+            try:
+                return wait_for("the panel", lambda: next(iter(visible_windows("Search")), None),
+                                patience=3)
+            except AssertionError:
+                continue
+        raise AssertionError("the shortcut never showed the panel")
+
+    @staticmethod
+    def panel_events(app):
+        """The panel's showing and hiding and its two notifications, as logged."""
+        def event(line):
+            if line.startswith("[search] debug: save last activity:"):
+                return "disappear"  # the time of last activity, recorded as it disappears
+            return {"[search] debug: show panel": "show", "[search] debug: hide panel": "hide",
+                    "[search] debug: search panel did appear, reset focus on field": "appear",
+                    }.get(line)
+        return [name for name in map(event, app.messages()) if name]
+
+    @staticmethod
+    def focused_window():
+        return subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    @staticmethod
+    def place(window):
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True,
+                                  text=True, check=True).stdout
+        return tuple(map(int, re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups()))
+
+    def click_first_entry(self, menu):
+        x, y = self.place(menu)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + 30), str(y + 12), "click", "1"],
+                       check=True)
+
+    def other_application(self):
+        other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another application"])
+        self.cleanups.append(lambda: (other.kill(), other.wait()))
+        found = wait_for("the other window", lambda: subprocess.run(
+            ["xdotool", "search", "--name", "^xmessage$"], capture_output=True,
+            text=True).stdout.split())
+        return found[0]
 
     # "-reset-data" as a whole argument empties the settings; a longer one does not.
     def test_reset_data(self):

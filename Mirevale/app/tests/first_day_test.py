@@ -191,7 +191,8 @@ class FirstDayTest(unittest.TestCase):
 
     def add_account(self, window, provider, fields, secret, wrong_secret=None):
         """Through the add button's popover and the provider's sheet; the
-        secret goes in the password field, which has no accessible name."""
+        secret goes in the password field, which shows a screen reader its
+        mask, never the secret."""
         step(f"add a {provider} account")
         window.find("Add account", "push button").click()
         window.find(provider, "push button").click()
@@ -202,7 +203,7 @@ class FirstDayTest(unittest.TestCase):
             key("ctrl+a")
             type_text(value)
             wait_for(f"{name} typed", lambda: field.text() == value)
-        password = window.find("", "password text")
+        password = window.find("API token" if provider == "Bitbucket" else "Token", "password text")
 
         server = {"GitHub": self.providers.github, "GitLab": self.providers.gitlab,
                   "Bitbucket": self.providers.bitbucket}[provider]
@@ -225,6 +226,8 @@ class FirstDayTest(unittest.TestCase):
 
         password.click()
         type_text(secret)
+        wait_for("the secret typed", lambda: len(password.text()) == len(secret))
+        self.assertNotIn(secret, password.text() + password.name + password.description)
         sign_in.click()
         wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
 

@@ -1,5 +1,9 @@
 #include "ui/engine/ViewEngine.hpp"
 
+#include "ui/shared/MaskedTextAccessible.hpp"
+#include "ui/shared/SymbolImageProvider.hpp"
+
+#include <QAccessible>
 #include <QQmlComponent>
 
 // Generated with the module: registers its C++ types when the module is first
@@ -24,6 +28,11 @@ void ViewEngine::prepare(QQmlEngine& engine) {
     // own content item, would leave every control nameless to screen readers.
     QQmlComponent quick(&engine);
     quick.setData("import QtQuick\nQtObject {}", QUrl());
+    // Masked fields named and masked for screen readers too; Qt keeps one
+    // entry per factory, however many engines install it.
+    QAccessible::installFactory(&MaskedTextAccessible::factory);
+    // Owned by the engine.
+    engine.addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
 }
 
 std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& path,

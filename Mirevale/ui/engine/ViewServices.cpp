@@ -30,6 +30,10 @@ void ViewServices::setOpenPreferencesAction(const OpenPreferencesAction* action)
     openPreferences_ = action;
 }
 
+void ViewServices::setUrlOpener(std::shared_ptr<UrlOpener> urlOpener) {
+    urlOpener_ = std::move(urlOpener);
+}
+
 SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, SearchPanelViewModel* panel,
                                                        HideWindowAction* hideWindow,
                                                        QObject* owner) const {
@@ -55,6 +59,11 @@ SearchViewModelBase* ViewServices::makeSearchViewModel(SearchTab tab, SearchPane
 void ViewServices::openPreferences() const {
     if (openPreferences_)
         (*openPreferences_)();
+}
+
+void ViewServices::openUrl(const QUrl& url) const {
+    if (urlOpener_)
+        urlOpener_->open(url);
 }
 
 void ViewServices::attach(QQmlEngine& engine) {

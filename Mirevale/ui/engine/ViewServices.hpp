@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/desktop/UrlOpener.hpp"
 #include "ui/preferences/PreferencesServices.hpp"
 #include "ui/shared/HideWindowAction.hpp"
 #include "viewmodels/panel/SearchPanelViewModel.hpp"
@@ -12,6 +13,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 
 class QJSEngine;
 class QQmlEngine;
@@ -44,6 +46,8 @@ public:
     void setSearchViewModelFactory(const SearchViewModelFactory* factory);
     // What "Open preferences" does.
     void setOpenPreferencesAction(const OpenPreferencesAction* action);
+    // How the views' links open their pages.
+    void setUrlOpener(std::shared_ptr<UrlOpener> urlOpener);
 
     // A new search view model for the tab, owned by `owner` (the tab's view),
     // never by the script engine: a model collected late would still watch the
@@ -56,6 +60,8 @@ public:
     // The no-accounts message's button: the preferences window on its Accounts
     // tab, one main-queue turn later.
     Q_INVOKABLE void openPreferences() const;
+    // A link's page, in the browser, as every link of the program opens.
+    Q_INVOKABLE void openUrl(const QUrl& url) const;
 
     // Makes these the services of the views that the engine builds.
     void attach(QQmlEngine& engine);
@@ -67,6 +73,7 @@ private:
     PreferencesServices* preferences_ = nullptr;
     const SearchViewModelFactory* searchViewModels_ = nullptr;
     const OpenPreferencesAction* openPreferences_ = nullptr;
+    std::shared_ptr<UrlOpener> urlOpener_;
 };
 
 } // namespace mirevale::ui

@@ -64,10 +64,15 @@ Item {
             height: Theme.accessorySize
             padding: 0
             scale: 0.65
+            // It calls itself an indicator, for which the desktop's
+            // accessibility has no role: its drawing speaks for it.
+            Accessible.ignored: true
 
             contentItem: SymbolImage {
                 name: "progress.indicator"
                 color: Theme.secondaryText
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: qsTr("Loading")
 
                 RotationAnimator on rotation {
                     running: progress.running && progress.visible

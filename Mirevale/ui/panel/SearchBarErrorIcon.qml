@@ -31,6 +31,7 @@ AbstractButton {
     Popover {
         id: popover
         anchorItem: icon
+        title: qsTr("Errors")
 
         readonly property int minimumHeight: 70
         // What the panel leaves below the icon; more than that scrolls.
@@ -48,6 +49,8 @@ AbstractButton {
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             ScrollBar.vertical.policy: rows.implicitHeight + 22 > height ? ScrollBar.AlwaysOn
                                                                        : ScrollBar.AlwaysOff
+            ScrollBar.vertical.Accessible.name: qsTr("Errors")
+            ScrollBar.horizontal.Accessible.name: qsTr("Errors")
 
             Item {
                 implicitWidth: scroll.availableWidth
@@ -79,6 +82,9 @@ AbstractButton {
                                 rightPadding: 6
                                 Layout.fillWidth: true
                                 Layout.maximumWidth: icon.maximumPopoverWidth - 12
+                                // A plain text is no element of its own to a screen reader.
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                             Divider {
                                 visible: row.modelData.divider

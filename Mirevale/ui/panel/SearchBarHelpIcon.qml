@@ -27,6 +27,7 @@ AbstractButton {
     Popover {
         id: popover
         anchorItem: icon
+        title: qsTr("Keyboard shortcuts")
         leftPadding: 11
         rightPadding: 11
         topPadding: 5
@@ -71,6 +72,7 @@ AbstractButton {
     // The Command rows' keys: the Command cap, a plus, the letter's cap.
     component CommandKeys: Row {
         required property string letter
+        readonly property string spokenText: "Ctrl+" + letter
         spacing: 0
 
         ShortcutKeyCap {

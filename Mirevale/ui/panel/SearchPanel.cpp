@@ -37,6 +37,8 @@ SearchPanel::SearchPanel(ContentFactory contentFactory)
 
     connect(this, &QWindow::activeChanged, this, &SearchPanel::updateKey);
     connect(this, &QWindow::visibleChanged, this, &SearchPanel::updateKey);
+    // The focus can leave one of our menus for nowhere while the panel is under it.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &SearchPanel::updateKey);
 }
 
 SearchPanel::~SearchPanel() {
@@ -85,8 +87,14 @@ void SearchPanel::closeEvent(QCloseEvent* event) {
 
 // Qt reports the loss of focus only once the window system says so, after the
 // window is hidden; the controller counts hiding as losing the focus at once.
+// A menu of ours (the tray's, opened while the panel shows) takes the keyboard
+// while it is open but is no other window: the panel stays key under it, as
+// under a menu of the desktop's, and has the focus again when it closes.
+// Hidden, the panel would take the menu away with it.
 void SearchPanel::updateKey() {
-    const bool key = QQuickWindow::isVisible() && isActive();
+    const QWindow* const focus = QGuiApplication::focusWindow();
+    const bool underOurMenu = isKey_ && focus && focus->type() == Qt::Popup;
+    const bool key = QQuickWindow::isVisible() && (isActive() || underOurMenu);
     if (key == isKey_)
         return;
     isKey_ = key;

@@ -38,7 +38,6 @@ void SearchPanelController::showPanel() {
     if (isShowing_)
         return;
     logger_.debug("show panel");
-    centerOnScreen();
     isShowing_ = true;
     notificationCenter_->post(NotificationName::searchPanelDidAppear);
 }
@@ -51,13 +50,21 @@ void SearchPanelController::togglePanel() {
         window_->clearFocus();
         return;
     }
-    window_->showAndFocus();
+    showCentred();
 }
 
 void SearchPanelController::presentPanel() {
     if (isShowing_)
         return;
-    // Also raises a visible panel that did not get the focus, and asks again.
+    showCentred();
+}
+
+void SearchPanelController::showCentred() {
+    // Placed while hidden, so the window system maps it where it belongs: no
+    // jump from its last place, and centred even if it never gets the focus.
+    // A visible panel that did not get the focus stays where it is, raised.
+    if (!window_->isVisible())
+        centerOnScreen();
     window_->showAndFocus();
 }
 

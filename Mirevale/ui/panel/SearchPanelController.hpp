@@ -10,9 +10,9 @@
 namespace mirevale::ui {
 
 // Owns the search panel: installs its content, shows, hides and toggles it,
-// centres it on the screen under the mouse, and tells the panel's views when it
-// appeared and disappeared ("SearchPanel.didAppear", "SearchPanel.didDisappear",
-// once per showing). Main thread only.
+// centres it on the screen under the mouse before it is shown, and tells the
+// panel's views when it appeared and disappeared ("SearchPanel.didAppear",
+// "SearchPanel.didDisappear", once per showing). Main thread only.
 class SearchPanelController final : private PanelWindowDelegate {
 public:
     SearchPanelController(std::unique_ptr<PanelWindow> window,
@@ -31,14 +31,16 @@ public:
     // The bookkeeping of losing and taking the keyboard focus.
     void hidePanel();
     void showPanel();
-    // The global shortcut: hides a visible panel, shows a hidden one.
+    // The global shortcut: hides a visible panel, shows a hidden one centred.
     void togglePanel();
-    // The menu's "Search": shows the panel unless it is showing.
+    // The menu's "Search": shows the panel centred unless it is showing.
     void presentPanel();
     // Moves the panel to the centre of the screen under the mouse; stays put when there is none.
     void centerOnScreen();
 
 private:
+    // Centres a hidden panel, then shows it and asks for the focus.
+    void showCentred();
     void windowDidBecomeKey() override { showPanel(); }
     void windowDidResignKey() override { hidePanel(); }
 

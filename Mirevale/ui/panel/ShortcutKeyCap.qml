@@ -17,6 +17,15 @@ Item {
     readonly property string wordSymbol: wordSymbols[imageName] || ""
     readonly property bool showsImage: imageName !== "" && wordSymbol === ""
     readonly property bool showsText: imageName === ""
+    // The key as a screen reader says it: its text, or the symbol's key.
+    readonly property var spokenSymbols: ({
+        "arrow.up": qsTr("Up arrow"),
+        "arrow.down": qsTr("Down arrow"),
+        "arrow.right.to.line": qsTr("Tab"),
+        "return": qsTr("Return")
+    })
+    readonly property string spokenText: showsText ? text
+                                                   : wordSymbol || spokenSymbols[imageName] || imageName
 
     implicitWidth: Math.max(Theme.accessorySize, showsImage ? symbol.width : label.implicitWidth)
     implicitHeight: Math.max(Theme.accessorySize,

@@ -42,7 +42,9 @@ Item {
                           ? view.accounts.indexOf(view.accounts.selectedAccountId) : -1
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Accounts")
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: qsTr("Accounts")
+            }
 
             Keys.onUpPressed: if (currentIndex > 0) view.select(currentIndex - 1)
             Keys.onDownPressed: {
@@ -76,7 +78,7 @@ Item {
                 onProviderChosen: provider => view.providerChosen(provider)
             }
             ListIconButton {
-                iconSource: "../assets/MinusIcon.svg"
+                symbol: "MinusIcon"
                 Accessible.name: qsTr("Remove selected account")
                 onClicked: view.accounts.removeSelectedAccount()
             }
@@ -91,6 +93,6 @@ Item {
         anchors.fill: parent
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.18)
+        border.color: Theme.separator
     }
 }

@@ -34,11 +34,11 @@ ItemDelegate {
             source: {
                 switch (row.provider) {
                 case "github":
-                    return "../assets/GithubIcon.svg"
+                    return Theme.asset("GithubIcon")
                 case "gitlab":
-                    return "../assets/GitlabIcon.svg"
+                    return Theme.asset("GitlabIcon")
                 case "bitbucket":
-                    return "../assets/BitbucketIcon.svg"
+                    return Theme.asset("BitbucketIcon")
                 }
                 return ""
             }

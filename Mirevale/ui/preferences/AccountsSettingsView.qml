@@ -49,6 +49,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             padding: 10
+            // A box without a title: to a screen reader its content stands on
+            // its own, not inside a nameless frame.
+            Accessible.ignored: true
 
             Loader {
                 anchors.fill: parent

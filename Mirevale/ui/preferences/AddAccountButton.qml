@@ -13,7 +13,7 @@ ListIconButton {
 
     readonly property alias popover: popover
 
-    iconSource: "../assets/PlusIcon.svg"
+    symbol: "PlusIcon"
     Accessible.name: qsTr("Add account")
     onClicked: popover.open()
 
@@ -35,6 +35,10 @@ ListIconButton {
         modal: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // A screen reader names it after the button that opened it, on the
+        // popup's own item (see Popover).
+        Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(
+            () => button.Accessible.name)
 
         function choose(provider) {
             // The sheet takes over; the popover would otherwise stay under it.
@@ -46,7 +50,7 @@ ListIconButton {
             spacing: 0
 
             ProviderButton {
-                imageSource: "../assets/GithubLogoWide.svg"
+                imageSource: Theme.asset("GithubLogoWide")
                 Accessible.name: "GitHub"
                 onClicked: popover.choose("github")
             }
@@ -54,7 +58,7 @@ ListIconButton {
                 Layout.fillWidth: true
             }
             ProviderButton {
-                imageSource: "../assets/BitbucketLogoWide.svg"
+                imageSource: Theme.asset("BitbucketLogoWide")
                 Accessible.name: "Bitbucket"
                 onClicked: popover.choose("bitbucket")
             }
@@ -62,7 +66,7 @@ ListIconButton {
                 Layout.fillWidth: true
             }
             ProviderButton {
-                imageSource: "../assets/GitlabLogoWide.svg"
+                imageSource: Theme.asset("GitlabLogoWide")
                 Accessible.name: "GitLab"
                 onClicked: popover.choose("gitlab")
             }

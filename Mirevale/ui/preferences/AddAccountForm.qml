@@ -59,7 +59,7 @@ FocusScope {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            color: "#d70015"
+            color: Theme.errorText
             font.pointSize: Qt.application.font.pointSize > 0
                             ? Qt.application.font.pointSize * 0.92 : 9
             // Desktop accessibility in this Qt has no identifiers; tools find the text by this.
@@ -120,9 +120,15 @@ FocusScope {
             onWheel: wheel => wheel.accepted = true
         }
 
+        // A busy indicator calls itself an indicator, for which the desktop's
+        // accessibility has no role: the layer speaks for it.
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: qsTr("Loading")
+
         BusyIndicator {
             anchors.centerIn: parent
             running: loadingLayer.visible
+            Accessible.ignored: true
         }
     }
 }

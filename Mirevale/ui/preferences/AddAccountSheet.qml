@@ -23,6 +23,10 @@ Popup {
     // While the provider is asked, the loading layer takes every key, Escape too.
     closePolicy: model && model.loading ? Popup.NoAutoClose : Popup.CloseOnEscape
 
+    // Named by its form's title, on the popup's own item (see Popover).
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(
+        () => model ? qsTr("Sign in to your %1 account").arg(model.providerName) : "")
+
     contentItem: AddAccountModalView {
         model: sheet.model
         onDismissRequested: sheet.close()

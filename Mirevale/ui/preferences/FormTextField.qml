@@ -37,6 +37,9 @@ AlignedControlRow {
                                      : Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         selectByMouse: true
         Accessible.name: row.title
+        // Qt hides the Accessible.name of a masked field; a screen reader
+        // gets this instead (MaskedTextAccessible).
+        readonly property string accessibleName: row.title
         onTextEdited: row.edited(text)
     }
 }

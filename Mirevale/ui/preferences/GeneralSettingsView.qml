@@ -32,11 +32,14 @@ Item {
 
         AlignedControlRow {
             label: Label {
+                id: hotkeyLabel
                 text: qsTr("Hotkey:")
+                // The recorder carries it.
                 Accessible.ignored: true
             }
             control: ShortcutRecorder {
                 model: view.recorder
+                label: hotkeyLabel.text
             }
         }
 

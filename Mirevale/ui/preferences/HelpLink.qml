@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Mirevale
 
-// A link in the caption font that opens its help page in the browser.
-Label {
+// A link in the caption font that opens its help page in the browser. A plain
+// text for the reason Link gives.
+Text {
     id: link
 
     required property url url

@@ -7,19 +7,17 @@ import Mirevale
 AbstractButton {
     id: button
 
-    required property url iconSource
+    // One of our symbols, as "PlusIcon".
+    required property string symbol
 
     implicitWidth: 14
     implicitHeight: 14
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
 
-    contentItem: Image {
-        source: button.iconSource
-        sourceSize.width: 28
-        sourceSize.height: 28
-        fillMode: Image.PreserveAspectFit
-        opacity: button.pressed ? 0.85 : 0.55
+    contentItem: SymbolImage {
+        name: button.symbol
+        color: Theme.tint(button.palette.windowText, button.pressed ? 0.85 : 0.55)
     }
     background: null
 }

@@ -8,6 +8,8 @@ ToolButton {
     display: AbstractButton.TextUnderIcon
     icon.width: 24
     icon.height: 24
+    // The drawings are black shapes: they take the text's colour.
+    icon.color: palette.buttonText
     checkable: false
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.PageTab

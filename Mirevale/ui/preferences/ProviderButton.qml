@@ -8,8 +8,8 @@ AbstractButton {
     id: button
 
     required property url imageSource
-    // The band's colour.
-    readonly property color providerHoverColor: "#3d7eff"
+    // The band's colour: the desktop's accent.
+    readonly property color providerHoverColor: palette.highlight
 
     Layout.fillWidth: true
     Layout.fillHeight: true

@@ -2,7 +2,8 @@ import QtQuick
 import Mirevale
 
 // The star that pins or unpins a result. It previews a click: filled when the
-// result is pinned or the pointer is over it, but not both.
+// result is pinned or the pointer is over it, but not both. It is drawn in the
+// palette's secondary text colour, on the selection in its text colour.
 Item {
     id: pin
 
@@ -27,8 +28,9 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: "../assets/star" + (pin.starHovered !== pin.pinned ? ".fill" : "")
-                + (pin.onSelection ? ".selected" : "") + ".svg"
+        source: Theme.symbolSource(pin.starHovered !== pin.pinned ? "star.fill" : "star",
+                                   pin.onSelection ? pin.palette.highlightedText
+                                                   : Theme.secondaryText)
         sourceSize.width: pin.size * 2
         sourceSize.height: pin.size * 2
         fillMode: Image.PreserveAspectFit

@@ -38,6 +38,7 @@ Item {
 
         ScrollBar.vertical: ScrollBar {
             policy: ScrollBar.AlwaysOn
+            Accessible.name: qsTr("Results")
         }
 
         header: Item {

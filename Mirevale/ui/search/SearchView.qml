@@ -61,9 +61,15 @@ ColumnLayout {
     Component {
         id: progress
         Item {
+            // A busy indicator calls itself an indicator, for which the
+            // desktop's accessibility has no role: the area speaks for it.
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: qsTr("Loading")
+
             BusyIndicator {
                 anchors.centerIn: parent
                 running: true
+                Accessible.ignored: true
             }
         }
     }

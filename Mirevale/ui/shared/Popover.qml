@@ -11,6 +11,8 @@ Popup {
 
     // The control the arrow points at; the popover opens below it.
     required property Item anchorItem
+    // What a screen reader calls the popover; nothing shows it.
+    property string title
 
     readonly property int arrowHeight: 7
     // The arrow's centre, in the popover's coordinates; set each time it opens.
@@ -24,6 +26,11 @@ Popup {
     focus: false
     modal: false
     closePolicy: Popup.CloseOnPressOutside
+
+    // Named on the popup's own item, the dialog a screen reader meets: Qt
+    // would copy an Accessible.name of the Popup there too, but logs a warning
+    // for each popup that has one.
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => popover.title)
 
     onAboutToShow: Qt.callLater(popover.pointArrow)
     onWidthChanged: pointArrow()

@@ -11,6 +11,9 @@ FocusScope {
     id: root
 
     required property ShortcutRecorderModel model
+    // The visible label of the row the recorder stands in, as "Hotkey:", which
+    // the recorder says to a screen reader before the shortcut.
+    property string label
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -33,7 +36,8 @@ FocusScope {
                                                                 : qsTr("Record shortcut")
 
             Accessible.name: qsTr("Record shortcut")
-            Accessible.description: root.model.hasShortcut ? root.model.shortcutText : ""
+            Accessible.description: [root.label, root.model.hasShortcut ? root.model.shortcutText : ""]
+                                    .filter(part => part.length > 0).join(" ")
 
             // Recording lasts only while the control holds the keyboard focus:
             // without it no key would reach the control, and the hot keys stay

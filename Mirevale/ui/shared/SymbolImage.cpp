@@ -15,6 +15,19 @@ QString SymbolImage::path(const QString& name) {
     return QStringLiteral(":/qt/qml/Mirevale/assets/%1.svg").arg(name);
 }
 
+QImage SymbolImage::draw(const QString& name, QSize pixels, const QColor& color) {
+    QImageReader reader(path(name));
+    reader.setScaledSize(pixels);
+    QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), color);
+    tint.end();
+    return image;
+}
+
 void SymbolImage::setName(const QString& name) {
     if (name == name_)
         return;
@@ -55,13 +68,7 @@ void SymbolImage::paint(QPainter* painter) {
         return;
     if (painted_.size() != pixels) {
         // Drawn at the device size, so the drawing stays sharp.
-        QImageReader reader(path(name_));
-        reader.setScaledSize(pixels);
-        QImage image = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tint(&image);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(image.rect(), color_);
-        tint.end();
+        QImage image = draw(name_, pixels, color_);
         image.setDevicePixelRatio(ratio);
         painted_ = std::move(image);
     }

@@ -30,6 +30,9 @@ public:
 
     // Where the drawing of that name is.
     static QString path(const QString& name);
+    // The drawing of that name at that size in pixels, in one colour; a null
+    // image when there is no such drawing.
+    static QImage draw(const QString& name, QSize pixels, const QColor& color);
 
 signals:
     void nameChanged();

@@ -38,4 +38,26 @@ QtObject {
     readonly property color popoverBackground: Qt.lighter(systemPalette.window, 1.06)
     readonly property color keyCapFill: tint(systemPalette.base, 0.5)
     readonly property color keyCapBorder: tint(systemPalette.mid, 0.5)
+    // A line that sets an area apart, as the accounts list's border.
+    readonly property color separator: tint(systemPalette.windowText, 0.2)
+    // Whether the desktop's theme is dark: its windows darker than mid grey.
+    readonly property bool darkAppearance: systemPalette.window.hslLightness < 0.5
+    // A failure's text: red, lighter on a dark window, so that it stands out from either.
+    readonly property color errorText: darkAppearance ? "#ff6b6b" : "#d70015"
+
+    // Our pictures in colour that are drawn again for a dark theme, with
+    // lighter lines and lettering (as "GithubIcon.dark.svg").
+    readonly property var darkVariants: ["BitbucketLogoWide", "GithubIcon", "GithubLogoWide",
+                                         "GitlabLogoWide"]
+    // The address of one of our pictures by name, its dark variant under a dark theme.
+    function asset(name) {
+        return "qrc:/qt/qml/Mirevale/assets/" + name
+                + (darkAppearance && darkVariants.indexOf(name) >= 0 ? ".dark" : "") + ".svg"
+    }
+
+    // The address of one of our symbols drawn in a colour, for an Image
+    // (SymbolImageProvider): rows share one drawing.
+    function symbolSource(name, color) {
+        return "image://symbol/" + name + "/" + color.toString().substring(1)
+    }
 }

@@ -18,7 +18,8 @@ namespace mirevale::testing {
 
 // What the onboarding views and the shortcut recorder work on, over fakes, as
 // the context property "onboardingFixture": the stored settings, the models,
-// a window for the views to hide, and the addresses the views opened.
+// a window for the views to hide, and the addresses that went to Qt's desktop
+// services instead of the program's URL opener (none should).
 class OnboardingViewsFixture : public QObject {
     Q_OBJECT
     Q_PROPERTY(mirevale::ShortcutRecorderModel* recorder READ recorder CONSTANT)
@@ -28,7 +29,7 @@ class OnboardingViewsFixture : public QObject {
 
 public:
     OnboardingViewsFixture() {
-        // Links open here instead of in a browser.
+        // Caught here, should a link go around the program's opener.
         QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
         // Shown, it must not take the focus from the test's window; the
         // offscreen platform activates every shown window but a tool tip.

@@ -2,6 +2,7 @@
 #include "ui/engine/ViewServices.hpp"
 
 #include <QDirIterator>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
 #include <QtTest>
@@ -63,6 +64,40 @@ private slots:
         const std::unique_ptr<QObject> object(user.create());
         QVERIFY2(object, qPrintable(user.errorString()));
         QVERIFY(object->property("instance").value<QObject*>() != nullptr);
+    }
+
+    // The pictures with a dark variant name one that is there, and a dark
+    // palette picks it; those without keep theirs.
+    void aDarkThemeTakesTheDarkVariants() {
+        const std::shared_ptr<QQmlEngine> engine = ViewEngine::make();
+        QQmlComponent user(engine.get());
+        user.setData("import QtQml\nimport Mirevale\n"
+                     "QtObject {\n"
+                     "    readonly property var variants: Theme.darkVariants\n"
+                     "    readonly property string github: Theme.asset(\"GithubIcon\")\n"
+                     "    readonly property string gitlab: Theme.asset(\"GitlabIcon\")\n"
+                     "}",
+                     QUrl(QStringLiteral("qrc:/test/ThemeUser.qml")));
+        const std::unique_ptr<QObject> object(user.create());
+        QVERIFY2(object, qPrintable(user.errorString()));
+        const QStringList variants = object->property("variants").toStringList();
+        QVERIFY(variants.contains("GithubIcon"));
+        for (const QString& name : variants)
+            QVERIFY2(!QImage(":/qt/qml/Mirevale/assets/" + name + ".dark.svg").isNull(),
+                     qPrintable(name));
+        QCOMPARE(object->property("github").toString(),
+                 QStringLiteral("qrc:/qt/qml/Mirevale/assets/GithubIcon.svg"));
+
+        const QPalette light = QGuiApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2d));
+        dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+        QGuiApplication::setPalette(dark);
+        QTRY_COMPARE(object->property("github").toString(),
+                     QStringLiteral("qrc:/qt/qml/Mirevale/assets/GithubIcon.dark.svg"));
+        QCOMPARE(object->property("gitlab").toString(),
+                 QStringLiteral("qrc:/qt/qml/Mirevale/assets/GitlabIcon.svg"));
+        QGuiApplication::setPalette(light);
     }
 
     void everyAssetLoads_data() {

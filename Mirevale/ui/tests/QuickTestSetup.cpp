@@ -249,6 +249,7 @@ public slots:
         env_ = std::make_unique<ViewEnvironment>(fakeServices_);
         env_->services.setSearchViewModelFactory(&env_->factory);
         env_->services.setOpenPreferencesAction(&env_->openPreferences);
+        env_->services.setUrlOpener(env_->fakes.opener);
         env_->services.setPreferences(&env_->preferences);
         env_->probe->resize(100, 100);
         env_->probe->show();

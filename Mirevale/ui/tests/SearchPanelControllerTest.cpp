@@ -173,10 +173,41 @@ private slots:
     void presentingShowsAHiddenPanel() {
         Fixture f;
         f.controller->presentPanel();
-        QCOMPARE(f.window->calls, QStringList{"showAndFocus"});
+        QCOMPARE(f.window->calls, (QStringList{"setPosition", "showAndFocus"}));
         f.window->becomeKey();
         QVERIFY(f.controller->isShowing());
-        QCOMPARE(f.posted.size(), 1);
+        QCOMPARE(f.posted, QStringList{"didAppear showing=1 visible=1 at=620,315"});
+    }
+
+    // Placed first, then shown: the window system maps it in the middle.
+    void theShortcutPlacesThePanelBeforeShowingIt() {
+        Fixture f;
+        f.controller->togglePanel();
+        QCOMPARE(f.window->calls, (QStringList{"setPosition", "showAndFocus"}));
+        QCOMPARE(f.window->position, QPoint(620, 315));
+    }
+
+    // A window manager that never gives the panel the focus: it still shows in
+    // the middle, but it never appeared.
+    void aPanelThatNeverGetsTheFocusIsCentredAnyway() {
+        Fixture f;
+        f.controller->togglePanel();
+        QVERIFY(f.window->visible);
+        QCOMPARE(f.window->position, QPoint(620, 315));
+        QVERIFY(!f.controller->isShowing());
+        QVERIFY(f.posted.isEmpty());
+    }
+
+    // The pointer moves on between the showing and the focus: the panel stays
+    // where it was shown, and appears there.
+    void takingTheFocusDoesNotMoveThePanel() {
+        Fixture f;
+        f.controller->togglePanel();
+        f.screens->screen = QRect(1920, 0, 2560, 1440);
+        f.window->becomeKey();
+        QCOMPARE(f.window->position, QPoint(620, 315));
+        QCOMPARE(f.posted, QStringList{"didAppear showing=1 visible=1 at=620,315"});
+        QCOMPARE(f.window->calls.count("setPosition"), 1);
     }
 
     // A window manager showed the panel but did not give it the focus.
@@ -192,11 +223,14 @@ private slots:
         QVERIFY(f.posted.isEmpty()); // it never appeared, so it does not disappear
     }
 
+    // Asked again without a move: the visible panel is already in its place.
     void presentingAVisiblePanelWithoutFocusAsksForItAgain() {
         Fixture f;
         f.controller->presentPanel();
+        f.screens->screen = QRect(1920, 0, 2560, 1440);
         f.controller->presentPanel();
-        QCOMPARE(f.window->calls, (QStringList{"showAndFocus", "showAndFocus"}));
+        QCOMPARE(f.window->calls, (QStringList{"setPosition", "showAndFocus", "showAndFocus"}));
+        QCOMPARE(f.window->position, QPoint(620, 315));
         f.window->becomeKey();
         QCOMPARE(f.posted.size(), 1);
     }

@@ -62,6 +62,15 @@ struct Fixture {
     }
 };
 
+// Shows another window of the application, which takes the focus.
+bool takeFocus(QWindow& window, Qt::WindowType type) {
+    window.setFlags(type);
+    window.resize(100, 100);
+    window.show();
+    window.requestActivate();
+    return QTest::qWaitFor([&window] { return QGuiApplication::focusWindow() == &window; });
+}
+
 } // namespace
 
 class SearchPanelTest : public QObject {
@@ -89,6 +98,28 @@ private slots:
         QCOMPARE(f.delegate.calls, (QStringList{"becameKey", "resignedKey"}));
         QTest::qWait(50);
         QCOMPARE(f.delegate.calls.size(), 2);
+    }
+
+    // The tray's menu opened over the panel takes the keyboard, but the panel
+    // stays key under it; a window that takes the focus from the menu ends that.
+    void aMenuOfOursOverThePanelLeavesItKey() {
+        Fixture f;
+        QVERIFY(f.showAndTakeFocus());
+        QWindow menu;
+        QVERIFY(takeFocus(menu, Qt::Popup));
+        QCOMPARE(f.delegate.calls, QStringList{"becameKey"});
+
+        QWindow other;
+        QVERIFY(takeFocus(other, Qt::Window));
+        QCOMPARE(f.delegate.calls, (QStringList{"becameKey", "resignedKey"}));
+    }
+
+    // Only a panel that was key stays key under a menu.
+    void aMenuDoesNotMakeAHiddenPanelKey() {
+        Fixture f;
+        QWindow menu;
+        QVERIFY(takeFocus(menu, Qt::Popup));
+        QVERIFY(f.delegate.calls.isEmpty());
     }
 
     void theContentFillsThePanel() {

@@ -6,11 +6,11 @@
 #include "testing/FakeServices.hpp"
 #include "testing/ManualQueue.hpp"
 #include "testing/RecordingUrlOpener.hpp"
+#include "ui/tray/LinkLabel.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QtTest>
 
 using namespace mirevale;
@@ -49,15 +49,6 @@ struct Fixture {
     QStringList calls;
     std::unique_ptr<StatusBarController> controller;
 };
-
-// The link, if any, at a position of a rich text.
-QString anchorAt(const QTextDocument& document, int position) {
-    QTextCursor cursor(const_cast<QTextDocument*>(&document));
-    cursor.setPosition(position);
-    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-    const QTextCharFormat format = cursor.charFormat();
-    return format.isAnchor() ? format.anchorHref() : QString();
-}
 
 } // namespace
 
@@ -186,7 +177,7 @@ private slots:
         f.controller->menu().hide();
     }
 
-    // Icon, name and version from the application, then the centred credits.
+    // A dialog: icon, name and version from the application, then the credits.
     void aboutShowsTheAboutWindow() {
         Fixture f;
         f.item("About")->trigger();
@@ -194,9 +185,15 @@ private slots:
         QVERIFY(about != nullptr);
         QVERIFY(about->isVisible());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Mirevale"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(about);
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), QAccessible::Dialog);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("About Mirevale"));
         QStringList texts;
         bool hasIcon = false;
         for (const QLabel* label : about->findChildren<QLabel*>()) {
+            if (about->credits().contains(label))
+                continue;
             if (!label->pixmap().isNull())
                 hasIcon = true;
             else
@@ -204,8 +201,7 @@ private slots:
             QVERIFY(label->alignment() & Qt::AlignHCenter);
         }
         QVERIFY(hasIcon);
-        QCOMPARE(texts.mid(0, 2), QStringList({"Mirevale", "Version 1.2.3"}));
-        QCOMPARE(texts.size(), 3);
+        QCOMPARE(texts, QStringList({"Mirevale", "Version 1.2.3"}));
 
         // Once made, the same window comes forward again.
         about->close();
@@ -216,29 +212,49 @@ private slots:
         about->close();
     }
 
-    // What the window shows: the same text, only the two phrases linked, and
-    // a click on a link opens its page through the opener.
-    void theShownCreditsLinkTheTwoPhrases() {
+    // What the window shows: the credits' text in one centred line, only the
+    // two phrases links, each followed by a click, the keyboard or a screen
+    // reader's press, through the opener.
+    void theCreditsLinkTheTwoPhrases() {
         Fixture f;
         f.controller->showAbout();
-        QLabel& label = f.controller->aboutWindow()->creditsLabel();
-        QCOMPARE(label.textFormat(), Qt::RichText);
-        QVERIFY(label.alignment() & Qt::AlignHCenter);
-        QVERIFY(!label.openExternalLinks());
-
-        QTextDocument document;
-        document.setHtml(label.text());
-        QCOMPARE(document.toPlainText(), QStringLiteral("Privacy policy | License agreement"));
-        for (int i = 0; i < 34; ++i) {
-            const QString expected = i < 14   ? ProductLinks::privacyPolicy
-                                     : i < 17 ? QString()
-                                              : ProductLinks::licenseAgreement;
-            QCOMPARE(anchorAt(document, i), expected);
+        AboutWindow& about = *f.controller->aboutWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QString text;
+        QStringList links;
+        for (QLabel* label : about.credits()) {
+            text += label->text();
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+            if (auto* link = qobject_cast<LinkLabel*>(label)) {
+                links.append(link->text() + " " + link->address().toString());
+                QCOMPARE(accessible->role(), QAccessible::Link);
+                QCOMPARE(accessible->text(QAccessible::Name), link->text());
+                QVERIFY(accessible->actionInterface()->actionNames().contains(
+                    QAccessibleActionInterface::pressAction()));
+            } else {
+                QCOMPARE(accessible->role(), QAccessible::StaticText);
+            }
         }
+        QCOMPARE(text, QStringLiteral("Privacy policy | License agreement"));
+        QCOMPARE(links, QStringList({"Privacy policy " + ProductLinks::privacyPolicy,
+                                     "License agreement " + ProductLinks::licenseAgreement}));
+        // Centred: as much room on either side of the line.
+        const QRect line =
+            about.credits().first()->geometry().united(about.credits().last()->geometry());
+        QVERIFY(qAbs(line.left() - (about.width() - line.right())) <= 2);
 
-        emit label.linkActivated(ProductLinks::licenseAgreement);
-        QCOMPARE(f.opener->opened, QList<QUrl>{QUrl(ProductLinks::licenseAgreement)});
-        f.controller->aboutWindow()->close();
+        auto* privacy = qobject_cast<LinkLabel*>(about.credits().first());
+        auto* licence = qobject_cast<LinkLabel*>(about.credits().last());
+        QTest::mouseClick(licence, Qt::LeftButton);
+        privacy->setFocus();
+        QTest::keyClick(privacy, Qt::Key_Return);
+        QAccessible::queryAccessibleInterface(licence)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.opener->opened, (QList<QUrl>{QUrl(ProductLinks::licenseAgreement),
+                                                QUrl(ProductLinks::privacyPolicy),
+                                                QUrl(ProductLinks::licenseAgreement)}));
+        about.close();
     }
 };
 

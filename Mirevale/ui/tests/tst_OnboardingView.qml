@@ -23,6 +23,7 @@ Item {
 
         function init() {
             onboardingFixture.reset()
+            fakes.reset()
         }
 
         function findAll(item, test, found) {
@@ -87,7 +88,8 @@ Item {
                 compare(link.Accessible.role, Accessible.Link)
             mouseClick(links[0])
             mouseClick(links[1])
-            compare(onboardingFixture.opened(), ["https://mirevale.app/eula", "https://mirevale.app/privacy"])
+            compare(fakes.opened(), ["https://mirevale.app/eula", "https://mirevale.app/privacy"])
+            compare(onboardingFixture.opened(), [])
         }
 
         function test_acceptLeadsToTheShortcutStepWhenNoneIsStored() {

@@ -258,6 +258,26 @@ Item {
             compare(pinnedStar.opacity, 1);
         }
 
+        // The star is drawn in the palette's colours: the secondary text
+        // colour, and the selected text's colour on the selection; outlined,
+        // filled when pinned.
+        function test_theStarTakesItsColourFromThePalette() {
+            fakes.scriptRepositories([{ id: "r0", pinned: true }, { id: "r1" }]);
+            const tab = loadedTab();
+            const list = resultList(tab);
+            list.forceLayout();
+            const selected = list.itemAtIndex(0);
+            compare(selected.selected, true);
+            const image = star => findAll(star, child => child.status !== undefined)[0];
+            const onSelection = image(findNamed(selected, "Toggle pin")[0]);
+            const other = image(findNamed(list.itemAtIndex(1), "Toggle pin")[0]);
+            compare(String(onSelection.source),
+                    Theme.symbolSource("star.fill", selected.palette.highlightedText));
+            compare(String(other.source), Theme.symbolSource("star", Theme.secondaryText));
+            tryCompare(onSelection, "status", Image.Ready);
+            tryCompare(other, "status", Image.Ready);
+        }
+
         function test_aClickOnTheNameSelectsHidesAndOpens() {
             fakes.scriptRepositories(repositories(3));
             const tab = loadedTab();

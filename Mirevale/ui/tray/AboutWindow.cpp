@@ -1,8 +1,10 @@
 #include "ui/tray/AboutWindow.hpp"
 
 #include "core/desktop/ProductLinks.hpp"
+#include "ui/tray/LinkLabel.hpp"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -14,29 +16,44 @@ constexpr int iconSize = 64;
 
 } // namespace
 
-AboutWindow::Credits AboutWindow::credits() {
+AboutWindow::Credits AboutWindow::creditsText() {
     return Credits{
         QStringLiteral("Privacy policy | License agreement"),
         {{0, 14, ProductLinks::privacyPolicy}, {17, 17, ProductLinks::licenseAgreement}},
     };
 }
 
-QString AboutWindow::Credits::toHtml() const {
-    QString html;
+QLayout* AboutWindow::makeCredits(const Credits& credits) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch();
+    const auto addText = [this, row](const QString& text) {
+        if (text.isEmpty())
+            return;
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(label);
+        credits_.append(label);
+    };
     qsizetype at = 0;
-    for (const Link& link : links) {
-        html += text.mid(at, link.position - at).toHtmlEscaped();
-        html += QStringLiteral("<a href=\"%1\">%2</a>")
-                    .arg(link.address.toHtmlEscaped(),
-                         text.mid(link.position, link.length).toHtmlEscaped());
-        at = link.position + link.length;
+    for (const Credits::Link& range : credits.links) {
+        addText(credits.text.mid(at, range.position - at));
+        auto* link = new LinkLabel(credits.text.mid(range.position, range.length),
+                                   QUrl(range.address), this);
+        // The links go to the browser through our own opener.
+        connect(link, &LinkLabel::activated, this,
+                [this](const QUrl& address) { urlOpener_->open(address); });
+        row->addWidget(link);
+        credits_.append(link);
+        at = range.position + range.length;
     }
-    html += text.mid(at).toHtmlEscaped();
-    return html;
+    addText(credits.text.mid(at));
+    row->addStretch();
+    return row;
 }
 
 AboutWindow::AboutWindow(std::shared_ptr<UrlOpener> urlOpener, QWidget* parent)
-    : QWidget(parent, Qt::Dialog)
+    : QDialog(parent)
     , urlOpener_(std::move(urlOpener)) {
     const QString name = QApplication::applicationName();
     setWindowTitle(QStringLiteral("About %1").arg(name));
@@ -68,16 +85,7 @@ AboutWindow::AboutWindow(std::shared_ptr<UrlOpener> urlOpener, QWidget* parent)
     layout->addWidget(version);
     layout->addSpacing(12);
 
-    creditsLabel_ = new QLabel(credits().toHtml(), this);
-    creditsLabel_->setTextFormat(Qt::RichText);
-    creditsLabel_->setAlignment(Qt::AlignHCenter);
-    creditsLabel_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                           Qt::LinksAccessibleByKeyboard);
-    // The links go to the browser through our own opener.
-    creditsLabel_->setOpenExternalLinks(false);
-    connect(creditsLabel_, &QLabel::linkActivated, this,
-            [this](const QString& link) { urlOpener_->open(QUrl(link)); });
-    layout->addWidget(creditsLabel_);
+    layout->addLayout(makeCredits(creditsText()));
 }
 
 } // namespace mirevale::ui
