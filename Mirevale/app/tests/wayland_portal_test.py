@@ -99,9 +99,9 @@ class WaylandPortalTest(unittest.TestCase):
         step("the recorder shows the keys in the desktop's words")
         window = self.general_tab(tray, tree)
         recorder = window.find("Record shortcut", "push button")
-        wait_for("the desktop's words", lambda: recorder.description == "Shift+Ctrl+Space")
+        wait_for("the desktop's words", lambda: recorder.description == "Hotkey: Shift+Ctrl+Space")
         portal.control.ChangeKeys(NAME, "LOGO+k")
-        wait_for("the keys the user chose there", lambda: recorder.description == "Super+K")
+        wait_for("the keys the user chose there", lambda: recorder.description == "Hotkey: Super+K")
         self.assertFalse(self.errors(app))
 
         step("the desktop ends the session: said in the recorder, asked again when recorded")
