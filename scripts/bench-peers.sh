@@ -6,7 +6,7 @@
 # shortcut to the panel's first frame with content; medians over interleaved
 # rounds and the ratios to CopyQ. Installs copyq when it is missing (a
 # benchmark's need, not the build's). ROUNDS (5), IDLE (60 s), SHOWINGS (5),
-# PROGRAMS and COMPARE change the sitting: Mirevale/app/bench/peers_bench.py.
+# PROGRAMS, COMPARE and OVERLAP change the sitting: Mirevale/app/bench/peers_bench.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -27,5 +27,5 @@ exec bash Mirevale/testing/desktop-world.sh --keyring --xvfb -- \
     PROBE="$bin/bench/mirevale_shortcut_probe" SEED="$bin/bench/mirevale_seed_accounts" \
     FLOOR="$bin/bench/mirevale_quick_floor" \
     ROUNDS="${ROUNDS:-5}" IDLE="${IDLE:-60}" SHOWINGS="${SHOWINGS:-5}" \
-    PROGRAMS="${PROGRAMS:-mirevale copyq floor-gl floor-software}" COMPARE="${COMPARE:-}" \
+    PROGRAMS="${PROGRAMS:-mirevale copyq floor-gl floor-software}" COMPARE="${COMPARE:-}" OVERLAP="${OVERLAP:-}" \
     /usr/bin/python3 Mirevale/app/bench/peers_bench.py

@@ -18,9 +18,12 @@ turns from round to round, and measures:
   content, first showing and later ones (mirevale_shortcut_probe reads the
   panel's pixels from the X server; "mapped" is the window's map).
 
-A program idles while the next ones start, so a round takes about IDLE plus the
-starts; each Mirevale has a shortcut of its own so that they can idle side by
-side. Prints every run, then the medians and the ratios to CopyQ.
+Each program runs alone: started, loaded, left idle, measured and ended before
+the next starts, so a round takes about IDLE times the programs. OVERLAP=1 lets
+a program idle while the next ones start (a round takes about IDLE plus the
+starts; each Mirevale has a shortcut of its own), for a quick look: unique
+memory then counts as shared the pages of a library that another program maps.
+Prints every run, then the medians and the ratios to CopyQ.
 
 PROGRAMS (default "mirevale copyq floor-gl floor-software") picks the programs;
 "mirevale-gl" and "mirevale-software" force a renderer on Mirevale; COMPARE
@@ -44,6 +47,9 @@ SEED = os.environ["SEED"]
 ROUNDS = int(os.environ.get("ROUNDS", "5"))
 IDLE = float(os.environ.get("IDLE", "60"))
 SHOWINGS = int(os.environ.get("SHOWINGS", "5"))
+# Idling side by side saves time, but pages of a library that another program
+# of the sitting maps count as shared then, not unique: USS holds only alone.
+OVERLAP = os.environ.get("OVERLAP", "") not in ("", "0")
 RESULTS = 10000
 TOKEN = "ghp_benchmark-throwaway"
 
@@ -263,6 +269,19 @@ def programs():
     return made
 
 
+def measure(number, program, process):
+    program.add("rss", status_kib(process.pid, "VmRSS") / 1024)
+    program.add("uss", unique_kib(process.pid) / 1024)
+    program.stop(process)
+    line = (f"round {number}: {program.label}: ready {program.figures['ready'][-1]:.0f} ms, "
+            f"RSS {program.figures['rss'][-1]:.1f} MiB, USS {program.figures['uss'][-1]:.1f} MiB")
+    if isinstance(program, Mirevale):
+        line += (f", shortcut to content {program.figures['first content'][-1]:.0f} ms first, "
+                 "later " + " ".join(f"{v:.0f}" for v in program.figures["later content"][-SHOWINGS:])
+                 + " ms")
+    print(line, flush=True)
+
+
 def one_round(number, order, tray, bus, server):
     idling = []
     try:
@@ -279,18 +298,13 @@ def one_round(number, order, tray, bus, server):
             settle(process.pid)
             program.load(process, server)
             idling[-1] = (time.monotonic() + IDLE, program, process)
-        for deadline, program, process in idling:
-            time.sleep(max(0.0, deadline - time.monotonic()))
-            program.add("rss", status_kib(process.pid, "VmRSS") / 1024)
-            program.add("uss", unique_kib(process.pid) / 1024)
-            program.stop(process)
-            print(f"round {number}: {program.label}: ready {program.figures['ready'][-1]:.0f} ms, "
-                  f"RSS {program.figures['rss'][-1]:.1f} MiB, "
-                  f"USS {program.figures['uss'][-1]:.1f} MiB"
-                  + (f", shortcut to content {program.figures['first content'][-1]:.0f} ms "
-                     f"first, later " + " ".join(
-                         f"{v:.0f}" for v in program.figures['later content'][-SHOWINGS:]) + " ms"
-                     if isinstance(program, Mirevale) else ""), flush=True)
+            if not OVERLAP:
+                time.sleep(IDLE)
+                measure(number, program, process)
+        if OVERLAP:
+            for deadline, program, process in idling:
+                time.sleep(max(0.0, deadline - time.monotonic()))
+                measure(number, program, process)
     finally:
         for _, program, process in idling:
             if process.poll() is None:
@@ -312,7 +326,7 @@ def report(made):
         return f" ({program.median(name) / copyq.median(name):.2f}x)"
 
     print()
-    print(f"medians of {ROUNDS} rounds; {RESULTS} results; {IDLE:g} s idle; "
+    print(f"medians of {ROUNDS} rounds{' (overlapping)' if OVERLAP else ''}; {RESULTS} results; {IDLE:g} s idle; "
           f"ratios to CopyQ in brackets; load average now {load_average()}")
     header = (f"{'':24} | {'ready ms':>16} | {'RSS MiB':>16} | {'USS MiB':>16} | "
               f"{'first frame ms':>16} | {'later frame ms':>16}")
@@ -339,7 +353,7 @@ def main():
     subprocess.run([SEED, TOKEN, server.base_url], check=True)
     tray = Tray()
     bus = dbus.SessionBus()
-    print(f"peer benchmark: {ROUNDS} rounds, {RESULTS} results, {IDLE:g} s idle, "
+    print(f"peer benchmark: {ROUNDS} rounds{' (overlapping)' if OVERLAP else ''}, {RESULTS} results, {IDLE:g} s idle, "
           f"{SHOWINGS} later showings; load average {load_average()}", flush=True)
     try:
         for number in range(ROUNDS):
