@@ -5,12 +5,14 @@
 #include "platform/process/HeapSlack.hpp"
 #include "platform/process/TerminationSignals.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     using namespace mirevale;
     platform::keepHeapSlack(platform::RefreshHeapSlack);
+    ui::ViewEngine::chooseRenderer();
     // The tray and the About window are widgets.
     QApplication application(argc, argv);
     app::MirevaleApp::configure(application, QStringLiteral(MIREVALE_VERSION));

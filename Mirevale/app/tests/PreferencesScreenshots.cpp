@@ -7,6 +7,7 @@
 #include "core/events/NotificationName.hpp"
 #include "core/events/SettingsView.hpp"
 #include "testing/FakeServices.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,8 @@ bool waitFor(const std::function<bool()>& condition) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The renderer the program draws with.
+    ui::ViewEngine::chooseRenderer();
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);

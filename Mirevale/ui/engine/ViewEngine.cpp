@@ -1,12 +1,20 @@
 #include "ui/engine/ViewEngine.hpp"
 
 #include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 // Generated with the module: registers its C++ types when the module is first
 // imported, once the linker keeps it.
 void qml_register_types_Mirevale();
 
 namespace mirevale::ui {
+
+void ViewEngine::chooseRenderer() {
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 std::unique_ptr<QQmlEngine> ViewEngine::make() {
     auto engine = std::make_unique<QQmlEngine>();
