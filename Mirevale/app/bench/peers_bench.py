@@ -9,8 +9,11 @@ turns from round to round, and measures:
 - start to ready: from starting the process until its tray item is registered
   and answers a call, which it does only once its event loop is free;
 - one load of 10,000 results, then 60 s idle (IDLE), then resident memory
-  (VmRSS) and unique memory (USS: Private_Clean + Private_Dirty of
-  /proc/PID/smaps_rollup). The load: Mirevale's first panel showing fetches
+  (VmRSS), unique memory (USS: Private_Clean + Private_Dirty of
+  /proc/PID/smaps_rollup) and private dirty memory (Private_Dirty alone). A
+  library's pages count as unique while no other process maps them, so USS
+  moves with whatever else runs on the machine (Qt 6 programs of other
+  users); private dirty memory does not. The load: Mirevale's first panel showing fetches
   10,000 repositories of one GitHub account from a loopback server, followed
   by later showings; CopyQ takes 10,000 items into its history and shows and
   hides its window; the floor shows and hides its list;
@@ -79,13 +82,23 @@ def status_kib(pid, field):
     return 0
 
 
-def unique_kib(pid):
+def rollup_kib(pid, *fields):
     total = 0
     with open(f"/proc/{pid}/smaps_rollup") as rollup:
         for line in rollup:
-            if line.startswith(("Private_Clean:", "Private_Dirty:", "Private_Hugetlb:")):
+            if line.startswith(tuple(field + ":" for field in fields)):
                 total += int(line.split()[1])
     return total
+
+
+def unique_kib(pid):
+    return rollup_kib(pid, "Private_Clean", "Private_Dirty", "Private_Hugetlb")
+
+
+def dirty_kib(pid):
+    """What the process wrote itself: heaps, stacks, relocations. Unlike USS it
+    does not move with what other processes happen to map at the moment."""
+    return rollup_kib(pid, "Private_Dirty", "Private_Hugetlb")
 
 
 def cpu_ticks(pid):
@@ -272,9 +285,11 @@ def programs():
 def measure(number, program, process):
     program.add("rss", status_kib(process.pid, "VmRSS") / 1024)
     program.add("uss", unique_kib(process.pid) / 1024)
+    program.add("dirty", dirty_kib(process.pid) / 1024)
     program.stop(process)
     line = (f"round {number}: {program.label}: ready {program.figures['ready'][-1]:.0f} ms, "
-            f"RSS {program.figures['rss'][-1]:.1f} MiB, USS {program.figures['uss'][-1]:.1f} MiB")
+            f"RSS {program.figures['rss'][-1]:.1f} MiB, USS {program.figures['uss'][-1]:.1f} MiB, "
+            f"private dirty {program.figures['dirty'][-1]:.1f} MiB")
     if isinstance(program, Mirevale):
         line += (f", shortcut to content {program.figures['first content'][-1]:.0f} ms first, "
                  "later " + " ".join(f"{v:.0f}" for v in program.figures["later content"][-SHOWINGS:])
@@ -329,7 +344,7 @@ def report(made):
     print(f"medians of {ROUNDS} rounds{' (overlapping)' if OVERLAP else ''}; {RESULTS} results; {IDLE:g} s idle; "
           f"ratios to CopyQ in brackets; load average now {load_average()}")
     header = (f"{'':24} | {'ready ms':>16} | {'RSS MiB':>16} | {'USS MiB':>16} | "
-              f"{'first frame ms':>16} | {'later frame ms':>16}")
+              f"{'dirty MiB':>16} | {'first frame ms':>16} | {'later frame ms':>22}")
     print(header)
     print("-" * len(header))
     for program in made:
@@ -344,7 +359,7 @@ def report(made):
             values = sorted(program.figures["later content"])
             later += f" p90 {values[int(0.9 * (len(values) - 1) + 0.5)]:.0f}"
         print(f"{program.label:24} | {cell('ready', 0):>16} | {cell('rss', 1):>16} | "
-              f"{cell('uss', 1):>16} | {first:>16} | {later:>16}")
+              f"{cell('uss', 1):>16} | {cell('dirty', 1):>16} | {first:>16} | {later:>22}")
 
 
 def main():
