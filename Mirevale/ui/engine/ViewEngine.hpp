@@ -32,6 +32,8 @@ public:
                                                   const QVariantMap& properties);
     // Where the module's files are, for loading one by its address.
     static QUrl moduleUrl();
+    // The address of the module's view at that path, without ".qml".
+    static QUrl viewUrl(const QString& path);
 };
 
 } // namespace mirevale::ui

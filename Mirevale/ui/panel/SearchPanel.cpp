@@ -56,6 +56,7 @@ void SearchPanel::clearFocus() {
 }
 
 void SearchPanel::showAndFocus() {
+    emit aboutToShow();
     show();
     raise();
     requestActivate();
