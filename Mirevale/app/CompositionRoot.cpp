@@ -58,6 +58,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
 
 CompositionRoot::~CompositionRoot() {
     // The windows and their views go first, while the models they show still live.
+    searchPanelView_.reset();
     preferencesWindow_.reset();
     searchPanelController_.reset();
 }
@@ -112,10 +113,35 @@ std::unique_ptr<QQuickItem> CompositionRoot::makeSearchPanelView(ui::SearchPanel
         services_.mainQueue.resolve(), clock_, services_.searchLogger());
     // Lives with the window and holds it weakly.
     auto* hideWindow = new ui::HideWindowAction(&panel, &panel);
-    return ui::ViewEngine::createView(
+    // The views are built while the event loop idles, so that start-up ends
+    // without waiting for them (the tray answers at once); the panel finishes
+    // them before it shows. Until then the content is an empty item of the
+    // panel's size that they fill.
+    auto content = std::make_unique<QQuickItem>();
+    searchPanelView_ = std::make_unique<ui::ViewIncubation>(
         *viewEngine_, QStringLiteral("panel/SearchPanelView"),
-        {{QStringLiteral("model"), QVariant::fromValue(searchPanelModel_.get())},
-         {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)}});
+        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(searchPanelModel_.get())},
+                    {QStringLiteral("hideWindow"), QVariant::fromValue(hideWindow)}},
+        [content = content.get()](std::unique_ptr<QQuickItem> view) {
+            if (!view)
+                return;
+            QQuickItem* item = view.release();
+            item->setParent(content);
+            item->setParentItem(content);
+            item->setSize(content->size());
+            QObject::connect(content, &QQuickItem::widthChanged, item,
+                             [content, item] { item->setWidth(content->width()); });
+            QObject::connect(content, &QQuickItem::heightChanged, item,
+                             [content, item] { item->setHeight(content->height()); });
+        });
+    QObject::connect(&panel, &ui::SearchPanel::aboutToShow, &panel,
+                     [this] { finishSearchPanelView(); });
+    return content;
+}
+
+void CompositionRoot::finishSearchPanelView() {
+    if (searchPanelView_)
+        searchPanelView_->finishNow();
 }
 
 std::unique_ptr<ui::OnboardingWindow> CompositionRoot::makeOnboardingWindow() {

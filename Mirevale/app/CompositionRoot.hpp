@@ -6,6 +6,7 @@
 #include "core/shortcuts/GlobalShortcuts.hpp"
 #include "core/shortcuts/HotKeyService.hpp"
 #include "core/support/TaskQueue.hpp"
+#include "ui/engine/ViewIncubation.hpp"
 #include "ui/engine/ViewServices.hpp"
 #include "ui/onboarding/OnboardingController.hpp"
 #include "ui/onboarding/OnboardingWindow.hpp"
@@ -54,6 +55,10 @@ public:
     }
     // The panel content's state, once the content is installed.
     SearchPanelViewModel* searchPanelModel() const { return searchPanelModel_.get(); }
+    // Builds the rest of the panel's views at once; they are built while the
+    // event loop idles after the content is installed, and at the latest when
+    // the panel shows.
+    void finishSearchPanelView();
     // A new, hidden onboarding window with its views.
     std::unique_ptr<ui::OnboardingWindow> makeOnboardingWindow();
 
@@ -86,6 +91,8 @@ private:
     std::unique_ptr<SearchPanelViewModel> searchPanelModel_;
     ui::SearchPanel* searchPanel_ = nullptr; // owned by its controller
     std::shared_ptr<ui::SearchPanelController> searchPanelController_;
+    // The panel's view while it is being built, and after.
+    std::unique_ptr<ui::ViewIncubation> searchPanelView_;
     std::unique_ptr<ui::PreferencesWindow> preferencesWindow_;
 };
 

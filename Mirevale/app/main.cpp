@@ -10,6 +10,7 @@
 #include "platform/process/TerminationSignals.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
 #include "platform/storage/KeychainJobThread.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QApplication>
 #include <QTextStream>
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
     // The session decides where the windows go and how the shortcut works.
     const auto session = platform::DesktopSession::fromEnvironment();
     platform::ApplicationArguments arguments(session, argc, argv);
+    // The renderer is chosen before the application object exists.
+    ui::ViewEngine::chooseRenderer();
     // The tray and the About window are widgets.
     QApplication application(arguments.count(), arguments.values());
     app::MirevaleApp::configure(application, QStringLiteral(MIREVALE_VERSION));

@@ -7,8 +7,10 @@
 #include "platform/desktop/DesktopUrlOpener.hpp"
 #include "platform/desktop/PackageManagerUpdater.hpp"
 #include "platform/desktop/SystemClipboard.hpp"
+#include "platform/process/HeapSlack.hpp"
 #include "platform/process/JournaldLogSink.hpp"
 #include "platform/queues/BackgroundQueue.hpp"
+#include "platform/queues/HeapTrimmingQueue.hpp"
 #include "platform/queues/MainQueue.hpp"
 #include "platform/queues/SerialQueue.hpp"
 #include "platform/storage/QtKeychainWrapper.hpp"
@@ -35,7 +37,10 @@ ServiceContainer::Facilities desktopFacilities() {
                                                        Log::general(sink));
     };
     facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };
-    facilities.backgroundQueue = [] { return std::make_shared<BackgroundQueue>(); };
+    // Loads run here; once none is left, what they used goes back to the system.
+    facilities.backgroundQueue = [] {
+        return std::make_shared<HeapTrimmingQueue>(std::make_shared<BackgroundQueue>(), &trimHeap);
+    };
     // The first read may wait for the user to unlock the keyring.
     facilities.keychainReadQueue = [] {
         return std::make_shared<SerialQueue>(QStringLiteral("keychain-read"));

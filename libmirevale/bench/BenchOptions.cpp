@@ -49,6 +49,9 @@ options:
                         heap of the library's process, with the mmap
                         threshold raised (default 16, as the application
                         sets them; 0 for the C library's defaults)
+  --trim-after-call     hand the heaps' free memory back to the system after
+                        each call (malloc_trim), as the application does once
+                        a load is over
   --help                this text
 
 columns: wall time of the first and second call; the floor, the longest chain
@@ -68,6 +71,10 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
     BenchOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view name = argv[i];
+        if (name == "--trim-after-call") {
+            options.trimAfterCall = true;
+            continue;
+        }
         if (name == "--help" || name == "-h") {
             options.help = true;
             continue;

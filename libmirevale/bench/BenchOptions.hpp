@@ -16,6 +16,8 @@ struct BenchOptions {
     // Freed memory the C library keeps at the top of each heap, in MiB, as
     // the application sets it; 0 leaves the C library's default.
     int heapSlackMiB = 16;
+    // Hands the heaps' free memory back after each call, as the application does after a load.
+    bool trimAfterCall = false;
     std::vector<std::pair<int, int>> scenarios{
         {1, 1}, {10, 5}, {50, 10}, {200, 3}}; // accounts, pages
     std::vector<Operation> operations{Operation::Repositories, Operation::MergeRequests};

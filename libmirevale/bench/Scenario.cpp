@@ -226,6 +226,8 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
             call.requests = counters->requests.load() - requestsBefore;
             readAnswer(answer, call, figures);
             std::free(answer);
+            if (settings.trimAfterCall)
+                platform::trimHeap();
         }
     }
     rusage usage{};

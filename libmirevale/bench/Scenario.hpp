@@ -17,6 +17,7 @@ struct ScenarioSettings {
     std::vector<Provider> providers; // given to the accounts in rotation
     int serverThreads = 4;
     int heapSlackMiB = 0; // 0: the C library's default
+    bool trimAfterCall = false;
 };
 
 // What one call of the library cost.

@@ -94,9 +94,10 @@ int main(int argc, char** argv) {
     if (std::ifstream loadAverage("/proc/loadavg"); loadAverage)
         loadAverage >> load;
     std::printf("latency %d ms, page size %d, providers %s in rotation, %d server threads, "
-                "heap slack %d MiB; load average %s on %ld processors\n\n",
+                "heap slack %d MiB%s; load average %s on %ld processors\n\n",
                 options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
-                options.heapSlackMiB, load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+                options.heapSlackMiB, options.trimAfterCall ? ", trimmed after each call" : "",
+                load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("%-8s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | "
                 "%7s | %7s\n",
                 "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2", "ratio1",
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
                 .providers = options.providers,
                 .serverThreads = options.serverThreads,
                 .heapSlackMiB = options.heapSlackMiB,
+                .trimAfterCall = options.trimAfterCall,
             };
             const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
             const char* name =

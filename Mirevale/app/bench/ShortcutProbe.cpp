@@ -1,9 +1,14 @@
 // Plays the global shortcut Ctrl+Shift+Space on the X server with XTest and
 // measures, on the server's side, how long after the key's release the window
-// named "Search" is mapped; a second press hides it again. Prints one line per
-// showing and the median. Run it against an application that is up and idle
-// (scripts/bench-app.sh does).
-// Usage: mirevale_shortcut_probe ROUNDS
+// named "Search" is mapped, and how long until it shows its content: the
+// window's pixels are read from the server until they hold more than 50
+// colours (a window that has not drawn, or whose first frame is still black,
+// shows one or two), as a user would see them. A second press hides it again.
+// Prints one line per showing and the medians. Run it against an application
+// that is up and idle (scripts/bench-app.sh and scripts/bench-peers.sh do).
+// Usage: mirevale_shortcut_probe ROUNDS [KEYSYM]
+// KEYSYM (hexadecimal, Space's 0x20 unless given) is the shortcut's key with
+// Ctrl+Shift, so that programs with different shortcuts can run side by side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +32,8 @@ constexpr unsigned keysymControl = 0xffe3; // Control_L
 constexpr unsigned keysymShift = 0xffe1;   // Shift_L
 constexpr unsigned keysymSpace = 0x0020;
 constexpr auto patience = 10s;
+// More colours than a window without its views shows; text alone has dozens.
+constexpr size_t contentColours = 50;
 
 struct Free {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -35,7 +42,7 @@ template <class T> using Reply = std::unique_ptr<T, Free>;
 
 class Probe {
 public:
-    Probe() {
+    explicit Probe(unsigned keysym) {
         connection_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(connection_))
             fail("cannot connect to the X server");
@@ -45,7 +52,7 @@ public:
         symbols_ = xcb_key_symbols_alloc(connection_);
         control_ = keycode(keysymControl);
         shift_ = keycode(keysymShift);
-        space_ = keycode(keysymSpace);
+        space_ = keycode(keysym);
         netWmName_ = atom("_NET_WM_NAME");
         xcb_flush(connection_);
     }
@@ -54,9 +61,14 @@ public:
         xcb_disconnect(connection_);
     }
 
+    struct Showing {
+        double mapped;
+        double content;
+    };
+
     // One showing: press the shortcut, time from the release of Space to the
-    // panel's MapNotify.
-    double show() {
+    // panel's MapNotify and to its first frame with content.
+    Showing show() {
         drain();
         key(XCB_KEY_PRESS, control_);
         key(XCB_KEY_PRESS, shift_);
@@ -70,7 +82,10 @@ public:
         key(XCB_KEY_RELEASE, shift_);
         key(XCB_KEY_RELEASE, control_);
         xcb_flush(connection_);
-        return std::chrono::duration<double, std::milli>(mapped - released).count();
+        waitForContent();
+        const auto content = Clock::now();
+        return {std::chrono::duration<double, std::milli>(mapped - released).count(),
+                std::chrono::duration<double, std::milli>(content - released).count()};
     }
 
     // The shortcut again hides the panel.
@@ -131,6 +146,44 @@ private:
         return false;
     }
 
+    // Reads the panel's pixels until they show its views.
+    void waitForContent() {
+        const auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline) {
+            if (colours() > contentColours)
+                return;
+        }
+        fail("the panel showed no content");
+    }
+
+    // How many colours the panel shows, counted up to one more than a view needs.
+    size_t colours() {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, panel_), nullptr));
+        if (!geometry)
+            return 0;
+        Reply<xcb_get_image_reply_t> image(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, panel_, 0, 0,
+                                              geometry->width, geometry->height, ~0u),
+                                nullptr));
+        if (!image)
+            return 0;
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+        const size_t count = size_t(xcb_get_image_data_length(image.get())) / 4;
+        std::vector<uint32_t> seen;
+        uint32_t last = count ? ~pixels[0] : 0;
+        for (size_t i = 0; i < count && seen.size() <= contentColours; ++i) {
+            const uint32_t pixel = pixels[i] & 0xffffff;
+            if (pixel == last)
+                continue;
+            last = pixel;
+            if (std::find(seen.begin(), seen.end(), pixel) == seen.end())
+                seen.push_back(pixel);
+        }
+        return seen.size();
+    }
+
     void drain() {
         while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
         }
@@ -178,24 +231,29 @@ double median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: %s ROUNDS\n", argv[0]);
+    const unsigned keysym = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 16)) : keysymSpace;
+    if (rounds < 1 || keysym == 0) {
+        std::fprintf(stderr, "usage: %s ROUNDS [KEYSYM]\n", argv[0]);
         return 2;
     }
-    Probe probe;
-    std::vector<double> times;
+    Probe probe(keysym);
+    std::vector<double> mapped;
+    std::vector<double> content;
     for (int round = 0; round < rounds; ++round) {
-        const double ms = probe.show();
-        std::printf("showing %d: %.2f ms\n", round + 1, ms);
+        const auto showing = probe.show();
+        std::printf("showing %d: %.2f ms mapped, %.2f ms content\n", round + 1, showing.mapped,
+                    showing.content);
         std::fflush(stdout);
-        times.push_back(ms);
+        mapped.push_back(showing.mapped);
+        content.push_back(showing.content);
         std::this_thread::sleep_for(300ms);
         probe.hide();
         std::this_thread::sleep_for(300ms);
     }
-    std::printf("first: %.2f ms\n", times.front());
-    if (times.size() > 1)
-        std::printf("median of the later ones: %.2f ms\n",
-                    median(std::vector<double>(times.begin() + 1, times.end())));
+    std::printf("first: %.2f ms mapped, %.2f ms content\n", mapped.front(), content.front());
+    if (mapped.size() > 1)
+        std::printf("median of the later ones: %.2f ms mapped, %.2f ms content\n",
+                    median(std::vector<double>(mapped.begin() + 1, mapped.end())),
+                    median(std::vector<double>(content.begin() + 1, content.end())));
     return 0;
 }

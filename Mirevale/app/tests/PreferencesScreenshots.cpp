@@ -10,6 +10,7 @@
 #include "core/events/SettingsView.hpp"
 #include "testing/FakeHotKeys.hpp"
 #include "testing/FakeServices.hpp"
+#include "ui/engine/ViewEngine.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -43,6 +44,8 @@ bool waitFor(const std::function<bool()>& condition) {
 
 int main(int argc, char* argv[]) {
     const bool dark = testing::takeDarkOption(argc, argv);
+    // The renderer the program draws with.
+    ui::ViewEngine::chooseRenderer();
     QApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [--dark]\n", argv[0]);

@@ -9,6 +9,7 @@
 #include "app/CompositionRoot.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
+#include "ui/engine/ViewEngine.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ QList<MergeRequest> mergeRequests() {
 
 int main(int argc, char* argv[]) {
     const bool dark = testing::takeDarkOption(argc, argv);
+    // The renderer the program draws with.
+    ui::ViewEngine::chooseRenderer();
     QApplication application(argc, argv);
     const QString scene = argc > 2 ? QString::fromLocal8Bit(argv[2]) : sceneNames.first();
     if (argc < 2 || argc > 3 || !sceneNames.contains(scene)) {

@@ -26,6 +26,14 @@ private slots:
         QVERIFY(!root_->searchPanel().isVisible());
         root_->searchPanelController().loadMainView();
         QVERIFY(root_->searchPanel().content() != nullptr);
+        // The views are built while the event loop idles; showing the panel
+        // finishes them before it shows.
+        QVERIFY(root_->searchPanel().content()->childItems().isEmpty());
+        root_->searchPanelController().presentPanel();
+        QCOMPARE(root_->searchPanel().content()->childItems().size(), 1);
+        QTRY_VERIFY(root_->searchPanelController().isShowing());
+        root_->searchPanelController().togglePanel();
+        QTRY_VERIFY(!root_->searchPanel().isVisible());
     }
 
     void init() { posted_.clear(); }

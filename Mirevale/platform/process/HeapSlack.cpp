@@ -20,4 +20,10 @@ void keepHeapSlack(std::size_t bytes) {
 #endif
 }
 
+void trimHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace mirevale::platform

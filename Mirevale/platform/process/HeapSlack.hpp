@@ -20,4 +20,9 @@ inline constexpr int LargestMmapThreshold = 32 * 1024 * 1024;
 // setting.
 void keepHeapSlack(std::size_t bytes);
 
+// Hands the free memory of every heap back to the system, the slack too: for
+// when a burst of work is over and the process will idle. The next burst
+// faults its memory in again, once.
+void trimHeap();
+
 } // namespace mirevale::platform

@@ -1,4 +1,5 @@
 #include "platform/queues/BackgroundQueue.hpp"
+#include "platform/queues/HeapTrimmingQueue.hpp"
 #include "platform/queues/MainQueue.hpp"
 #include "platform/queues/SerialQueue.hpp"
 #include "testing/Gate.hpp"
@@ -138,6 +139,36 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         QVERIFY(!ran);
+    }
+
+    // The heaps are trimmed once per burst: after the last task in flight,
+    // once what it held is gone, also when the last one was delayed.
+    void heapTrimmingQueueTrimsWhenTheLastTaskIsDone() {
+        auto inner = std::make_shared<ManualQueue>();
+        auto events = std::make_shared<Events>();
+        HeapTrimmingQueue queue(inner, [events] { events->add("trimmed"); });
+        queue.async([events, signal = std::make_shared<DestructionSignal>(events)] {
+            events->add("first");
+        });
+        queue.asyncAfter(10ms, [events] { events->add("delayed"); });
+        inner->runDue();
+        QCOMPARE(events->list(), (QStringList{"first", "destroyed"}));
+        inner->advance(10ms);
+        QCOMPARE(events->list(), (QStringList{"first", "destroyed", "delayed", "trimmed"}));
+
+        queue.async([events] { events->add("next"); });
+        inner->runAll();
+        QCOMPARE(events->list().last(), QStringLiteral("trimmed"));
+        QCOMPARE(events->list().count(QStringLiteral("trimmed")), 2);
+    }
+
+    void heapTrimmingQueueRunsOnItsQueue() {
+        std::atomic<int> trims = 0;
+        std::atomic<QThread*> ranOn = nullptr;
+        HeapTrimmingQueue queue(std::make_shared<BackgroundQueue>(), [&] { ++trims; });
+        queue.async([&] { ranOn = QThread::currentThread(); });
+        QTRY_COMPARE(trims.load(), 1);
+        QVERIFY(ranOn.load() != QThread::currentThread());
     }
 
     void backgroundQueueRunsOffTheMainThread() {

@@ -140,6 +140,8 @@ template <class Done> bool waitUntil(Done done) {
 
 int main(int argc, char** argv) {
     platform::keepHeapSlack(platform::RefreshHeapSlack);
+    // The renderer the program draws with.
+    ui::ViewEngine::chooseRenderer();
     QGuiApplication application(argc, argv);
 
     NameMaker maker;

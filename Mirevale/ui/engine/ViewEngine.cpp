@@ -1,16 +1,25 @@
 #include "ui/engine/ViewEngine.hpp"
 
+#include "ui/engine/IdleIncubationController.hpp"
 #include "ui/shared/MaskedTextAccessible.hpp"
 #include "ui/shared/SymbolImageProvider.hpp"
 
 #include <QAccessible>
 #include <QQmlComponent>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 // Generated with the module: registers its C++ types when the module is first
 // imported, once the linker keeps it.
 void qml_register_types_Mirevale();
 
 namespace mirevale::ui {
+
+void ViewEngine::chooseRenderer() {
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") &&
+        qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 std::unique_ptr<QQmlEngine> ViewEngine::make() {
     auto engine = std::make_unique<QQmlEngine>();
@@ -22,6 +31,10 @@ void ViewEngine::prepare(QQmlEngine& engine) {
     volatile auto keepTypeRegistration = &qml_register_types_Mirevale;
     Q_UNUSED(keepTypeRegistration);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // Views built asynchronously are made while the event loop is idle; the
+    // engine owns the controller as its child.
+    if (!engine.incubationController())
+        engine.setIncubationController(new IdleIncubationController(&engine));
     // Qt Quick's types are registered when the module is first imported, and
     // the accessibility of every item looks up its "Accessible" properties
     // once for the whole run: an item asked before then, such as a window's
@@ -37,7 +50,7 @@ void ViewEngine::prepare(QQmlEngine& engine) {
 
 std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& path,
                                                    const QVariantMap& properties) {
-    QQmlComponent component(&engine, moduleUrl().resolved(QUrl(path + QStringLiteral(".qml"))));
+    QQmlComponent component(&engine, viewUrl(path));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     if (component.isError() || !object) {
         for (const QQmlError& error : component.errors())
@@ -55,6 +68,10 @@ std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QSt
 
 QUrl ViewEngine::moduleUrl() {
     return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/"));
+}
+
+QUrl ViewEngine::viewUrl(const QString& path) {
+    return moduleUrl().resolved(QUrl(path + QStringLiteral(".qml")));
 }
 
 } // namespace mirevale::ui

@@ -13,6 +13,15 @@ class ViewEngine {
 public:
     ViewEngine() = delete;
 
+    // Qt Quick's software renderer for every window unless the environment
+    // names another (QT_QUICK_BACKEND, or QSG_RHI_BACKEND for one of the
+    // graphics APIs, as "opengl"). The views use no shader effects, and a
+    // panel shown for seconds at a time draws a few frames: GL would load the
+    // graphics stack (tens of MiB, and under Mesa's software rasteriser its
+    // threads) at start and keep it all day. Call it before the application
+    // object.
+    static void chooseRenderer();
+
     // An engine that knows the Mirevale module.
     static std::unique_ptr<QQmlEngine> make();
     // Teaches an engine made elsewhere (a test's) the Mirevale module.
@@ -23,6 +32,8 @@ public:
                                                   const QVariantMap& properties);
     // Where the module's files are, for loading one by its address.
     static QUrl moduleUrl();
+    // The address of the module's view at that path, without ".qml".
+    static QUrl viewUrl(const QString& path);
 };
 
 } // namespace mirevale::ui

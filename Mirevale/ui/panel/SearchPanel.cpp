@@ -58,6 +58,7 @@ void SearchPanel::clearFocus() {
 }
 
 void SearchPanel::showAndFocus() {
+    emit aboutToShow();
     show();
     raise();
     requestActivate();

@@ -36,6 +36,11 @@ public:
     void showAndFocus() override;
     void installContent() override;
 
+signals:
+    // The panel is about to show: content that is still being built must be
+    // finished now.
+    void aboutToShow();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
