@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
     KeychainStorage storage(
         std::make_shared<platform::QtKeychainWrapper>(QString::fromLatin1(applicationId)),
         KeychainStorage::accountsStorageKey);
-    if (const auto error = storage.save(accounts)) {
+    if (const auto error = storage.save(StoredAccounts(accounts))) {
         QTextStream(stderr) << "cannot store the accounts: " << error->description() << '\n';
         return 1;
     }
