@@ -15,7 +15,7 @@ struct ModifierName {
     const char* name;
 };
 
-// The specification's order, which is also the order of our own texts.
+// The XDG shortcuts format's order, which is also the order of our own texts.
 constexpr std::array modifierNames{
     ModifierName{ShortcutModifiers::control, "CTRL"},
     ModifierName{ShortcutModifiers::option, "ALT"},

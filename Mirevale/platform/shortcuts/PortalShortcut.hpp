@@ -17,7 +17,7 @@ struct PortalShortcut {
     QString id;
     QVariantMap properties;
 
-    // The combination as the shortcuts specification writes triggers:
+    // The combination as the XDG shortcuts format writes triggers:
     // modifiers CTRL, ALT, SHIFT, LOGO, then the key's symbol on the base
     // layer, joined by "+", as in "CTRL+SHIFT+space".
     static QString trigger(const KeyboardShortcut& shortcut);

@@ -8,8 +8,8 @@
 
 using namespace mirevale;
 
-// A combination as the desktop portal is asked for it: the shortcuts
-// specification's trigger.
+// A combination as the desktop portal is asked for it: the XDG shortcuts
+// format's trigger.
 class PortalShortcutTest : public QObject {
     Q_OBJECT
 
