@@ -1,6 +1,5 @@
 #include "platform/process/TerminationSignals.hpp"
 
-#include <QMetaObject>
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
@@ -37,13 +36,25 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal,
     , onSignal_(std::move(onSignal))
     , interrupt_(std::move(interrupt)) {
     int ends[2];
+    int delivery[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         qWarning("termination signals: no pipe (errno %d); SIGTERM ends the process at once",
                  errno);
         return;
     }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, delivery) != 0) {
+        qWarning("termination signals: no pipe (errno %d); SIGTERM ends the process at once",
+                 errno);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
     readEnd_ = ends[0];
     writeEnd_ = ends[1];
+    deliveryRead_ = delivery[0];
+    deliveryWrite_ = delivery[1];
+    delivery_ = std::make_unique<QSocketNotifier>(deliveryRead_, QSocketNotifier::Read);
+    connect(delivery_.get(), &QSocketNotifier::activated, this, &TerminationSignals::deliver);
     // The handler must never block; the watching thread waits for bytes.
     ::fcntl(writeEnd_, F_SETFL, ::fcntl(writeEnd_, F_GETFL) | O_NONBLOCK);
     int expected = -1;
@@ -68,8 +79,9 @@ TerminationSignals::~TerminationSignals() {
     signalPipe.store(-1);
     [[maybe_unused]] const ssize_t written = ::write(writeEnd_, &stopWatching, 1);
     watcher_.join();
-    ::close(readEnd_);
-    ::close(writeEnd_);
+    delivery_.reset();
+    for (const int fd : {readEnd_, writeEnd_, deliveryRead_, deliveryWrite_})
+        ::close(fd);
 }
 
 void TerminationSignals::watch() {
@@ -83,10 +95,15 @@ void TerminationSignals::watch() {
             return;
         if (interrupt_)
             interrupt_();
-        // Dropped by Qt if this object is gone by the time the loop gets to it.
-        QMetaObject::invokeMethod(
-            this, [this, signal] { onSignal_(signal); }, Qt::QueuedConnection);
+        [[maybe_unused]] const ssize_t written = ::write(deliveryWrite_, &signal, 1);
     }
+}
+
+void TerminationSignals::deliver() {
+    unsigned char signal = stopWatching;
+    const ssize_t count = ::read(deliveryRead_, &signal, 1);
+    if (count == 1 && signal != stopWatching)
+        onSignal_(signal);
 }
 
 } // namespace mirevale::platform

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace mirevale::platform {
@@ -12,7 +14,9 @@ namespace mirevale::platform {
 // handler only writes to a pipe that a thread of its own reads. That thread
 // first calls `interrupt`, which ends whatever the main thread may be waiting
 // for (a keyring's unlock prompt that nobody answers), and then hands the
-// signal to the main thread's event loop. Each handler is used once: a second
+// signal to the main thread's event loop through a second socket pair, which
+// ThreadSanitizer sees as the handover it is (Qt's own event queue locks in
+// ways it cannot see). Each handler is used once: a second
 // signal, should the event loop be stuck all the same, ends the process as
 // the signal would by default. One instance at a time, made on the main
 // thread; destroying it puts the earlier handlers back.
@@ -28,11 +32,16 @@ public:
 
 private:
     void watch();
+    void deliver();
 
     std::function<void(int)> onSignal_;
     std::function<void()> interrupt_;
     int readEnd_ = -1;
     int writeEnd_ = -1;
+    // The watching thread writes each signal here; the main thread reads it.
+    int deliveryRead_ = -1;
+    int deliveryWrite_ = -1;
+    std::unique_ptr<QSocketNotifier> delivery_;
     std::thread watcher_;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
