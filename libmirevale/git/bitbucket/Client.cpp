@@ -26,6 +26,11 @@ bool hasControlCharacter(std::string_view text) {
     return false;
 }
 
+// The name the account's credentials sign in with.
+const std::string& signInNameOf(const domain::Account& account) {
+    return account.SignInName.empty() ? account.Username : account.SignInName;
+}
+
 } // namespace
 
 Client::Client(std::shared_ptr<const HttpClient> client, std::size_t pageLimit)
@@ -80,10 +85,6 @@ domain::Expected<HttpRequest> Client::newRequest(const domain::Account& account,
     return HttpRequest{.method = "GET",
                        .url = std::move(address),
                        .headers = {{"Authorization", std::move(*authorization)}}};
-}
-
-const std::string& Client::signInNameOf(const domain::Account& account) {
-    return account.SignInName.empty() ? account.Username : account.SignInName;
 }
 
 domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view name,

@@ -51,8 +51,6 @@ public:
     // A GET of `address` whose only header is the basic authorization.
     static domain::Expected<HttpRequest> newRequest(const domain::Account& account,
                                                     std::string address);
-    // The name the account's credentials sign in with.
-    static const std::string& signInNameOf(const domain::Account& account);
     // "Basic " and the Base64 of "name:secret", both as they are; a control
     // character in either is refused (without repeating it).
     static domain::Expected<std::string> getAuthorizationHeader(std::string_view name,
