@@ -22,7 +22,7 @@ inline constexpr std::size_t MaxListingBytes = std::size_t(32) << 20;
 // listing once that part holds more than the cap.
 template <class Item, class Part> class ListingCap final : public ItemSink<Item> {
 public:
-    explicit ListingCap(PartBuilder<Item, Part>& part, std::size_t maxBytes = MaxListingBytes)
+    explicit ListingCap(PartBuilder<Item, Part>& part, std::size_t maxBytes)
         : part_(part)
         , maxBytes_(maxBytes) {}
 
