@@ -10,8 +10,7 @@ AccountStore::AccountStore(std::shared_ptr<KeychainStorage> accountStorage, Logg
     , accountStorage_(std::move(accountStorage))
     , logger_(std::move(logger))
     , reading_(std::move(reading))
-    , published_(std::make_shared<PublishedAccounts>())
-    , readOnly_(published_) {}
+    , published_(std::make_shared<PublishedAccounts>()) {}
 
 AccountStore::~AccountStore() {
     // A load waiting for a read that will never be taken gets the list as it is.

@@ -49,7 +49,7 @@ public:
     // A copy of the published list, in insertion order.
     QList<Account> accounts() const;
     // What the loads work from; they may hold it longer than the store lives.
-    const std::shared_ptr<const PublishedAccounts>& published() const { return readOnly_; }
+    std::shared_ptr<const PublishedAccounts> published() const { return published_; }
     // What kept the store from reading every stored account, if anything.
     std::optional<AccountStoreError> problem() const;
     // Whether the keychain read that load() started is under way.
@@ -113,7 +113,6 @@ private:
     Reading reading_;
 
     std::shared_ptr<PublishedAccounts> published_;
-    std::shared_ptr<const PublishedAccounts> readOnly_;
     ItemState state_ = ItemState::unread;
     std::optional<StoredAccounts> stored_;
     std::optional<AnyError> readFailure_; // while unreadable

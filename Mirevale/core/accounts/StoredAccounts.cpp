@@ -79,15 +79,9 @@ Expected<StoredAccounts, DecodingError> StoredAccounts::fromJson(const QByteArra
         return DecodingError({}, QStringLiteral("the list's entries cannot be told apart"));
 
     StoredAccounts stored;
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        auto account = Account::fromJson(array.at(i), u'[' + QString::number(i) + u']');
-        if (account) {
-            stored.accounts_.append(*std::move(account));
-            stored.entries_.append({texts.at(i), std::nullopt});
-        } else {
-            stored.entries_.append({texts.at(i), std::move(account).error()});
-        }
-    }
+    for (qsizetype i = 0; i < array.size(); ++i)
+        stored.entries_.append(
+            {texts.at(i), Account::fromJson(array.at(i), u'[' + QString::number(i) + u']')});
     return stored;
 }
 
@@ -102,35 +96,35 @@ QByteArray StoredAccounts::toJson() const {
     return json;
 }
 
+QList<Account> StoredAccounts::accounts() const {
+    QList<Account> accounts;
+    for (const Entry& entry : entries_) {
+        if (entry.read)
+            accounts.append(*entry.read);
+    }
+    return accounts;
+}
+
 QList<DecodingError> StoredAccounts::unreadableEntries() const {
     QList<DecodingError> errors;
     for (const Entry& entry : entries_) {
-        if (entry.unreadable)
-            errors.append(*entry.unreadable);
+        if (!entry.read)
+            errors.append(entry.read.error());
     }
     return errors;
 }
 
 void StoredAccounts::append(const Account& account) {
-    accounts_.append(account);
-    entries_.append({account.toJson(), std::nullopt});
+    entries_.append({account.toJson(), account});
 }
 
 bool StoredAccounts::removeFirst(const QUuid& id) {
-    const auto found = std::find_if(accounts_.cbegin(), accounts_.cend(),
-                                    [&id](const Account& account) { return account.id == id; });
-    if (found == accounts_.cend())
+    const auto found = std::find_if(entries_.cbegin(), entries_.cend(), [&id](const Entry& entry) {
+        return entry.read && entry.read->id == id;
+    });
+    if (found == entries_.cend())
         return false;
-    qsizetype readable = found - accounts_.cbegin();
-    accounts_.erase(found);
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->unreadable)
-            continue;
-        if (readable-- == 0) {
-            entries_.erase(entry);
-            break;
-        }
-    }
+    entries_.erase(found);
     return true;
 }
 

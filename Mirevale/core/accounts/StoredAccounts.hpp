@@ -27,7 +27,7 @@ public:
     QByteArray toJson() const;
 
     // The entries that are accounts, in item order.
-    const QList<Account>& accounts() const { return accounts_; }
+    QList<Account> accounts() const;
     // Why each entry that is not an account could not be read, in item order.
     QList<DecodingError> unreadableEntries() const;
 
@@ -39,12 +39,11 @@ public:
 private:
     struct Entry {
         QByteArray json;
-        // Set for an entry that is not an account.
-        std::optional<DecodingError> unreadable;
+        // The account, or why the entry is not one.
+        Expected<Account, DecodingError> read;
     };
 
     QList<Entry> entries_;
-    QList<Account> accounts_; // the readable entries, in the same order
 };
 
 } // namespace mirevale

@@ -57,39 +57,7 @@ public:
             return Result<QList<Item>>::failure(*stored.problem);
         if (accounts.isEmpty())
             return Result<QList<Item>>::failure(DataLoaderError(DataLoaderError::noAccounts));
-
-        if (!reloadCache) {
-            if (auto cached = cache_->value(CacheKey::list)) {
-                logger_.info(kind_.cacheHitMessage);
-                return withProblem(Result<QList<Item>>::success(pinner_.synchronize(
-                                       *cached, ResultListCompleteness::complete)),
-                                   stored.problem);
-            }
-        }
-
-        logger_.info("clean up cache");
-        cache_->removeValue(CacheKey::list);
-
-        logger_.info(kind_.fetchMessage);
-        Result<QList<Item>> result = ((*mirevaleAPI_).*kind_.providerCall)(accounts);
-        switch (result.kind()) {
-        case Result<QList<Item>>::Kind::success:
-            // Cached as the provider sent it: the pins are marked at every delivery.
-            cache_->insert(*result.value(), CacheKey::list, kind_.cacheLifetime);
-            return withProblem(Result<QList<Item>>::success(pinner_.synchronize(
-                                   *result.value(), ResultListCompleteness::complete)),
-                               stored.problem);
-        case Result<QList<Item>>::Kind::partial:
-            // The failed accounts' items are missing: mark pins, drop none.
-            return withProblem(
-                Result<QList<Item>>::partial(
-                    pinner_.synchronize(*result.value(), ResultListCompleteness::partial),
-                    *result.error()),
-                stored.problem);
-        case Result<QList<Item>>::Kind::failure:
-            break;
-        }
-        return withProblem(std::move(result), stored.problem);
+        return withProblem(fetchItems(accounts, reloadCache), stored.problem);
     }
 
 protected:
@@ -120,6 +88,38 @@ private:
                                      [self = this->shared_from_this(), reloadCache, subject]() {
                                          self->deliver(reloadCache, *subject);
                                      });
+    }
+
+    // The items of the accounts, from the cache or the provider client.
+    Result<QList<Item>> fetchItems(const QList<Account>& accounts, bool reloadCache) {
+        if (!reloadCache) {
+            if (auto cached = cache_->value(CacheKey::list)) {
+                logger_.info(kind_.cacheHitMessage);
+                return Result<QList<Item>>::success(
+                    pinner_.synchronize(*cached, ResultListCompleteness::complete));
+            }
+        }
+
+        logger_.info("clean up cache");
+        cache_->removeValue(CacheKey::list);
+
+        logger_.info(kind_.fetchMessage);
+        Result<QList<Item>> result = ((*mirevaleAPI_).*kind_.providerCall)(accounts);
+        switch (result.kind()) {
+        case Result<QList<Item>>::Kind::success:
+            // Cached as the provider sent it: the pins are marked at every delivery.
+            cache_->insert(*result.value(), CacheKey::list, kind_.cacheLifetime);
+            return Result<QList<Item>>::success(
+                pinner_.synchronize(*result.value(), ResultListCompleteness::complete));
+        case Result<QList<Item>>::Kind::partial:
+            // The failed accounts' items are missing: mark pins, drop none.
+            return Result<QList<Item>>::partial(
+                pinner_.synchronize(*result.value(), ResultListCompleteness::partial),
+                *result.error());
+        case Result<QList<Item>>::Kind::failure:
+            break;
+        }
+        return result;
     }
 
     // The store's problem, told after whatever the load itself found.

@@ -37,13 +37,13 @@ public:
     // could not be asked.
     std::optional<QString> activateRunningCopy() const;
 
-    QString objectPath() const;
-
 public slots:
     // The desktop's activation (org.freedesktop.Application), from the bus.
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 private:
+    QString objectPath() const;
+
     QString serviceName_;
     std::function<void()> activate_;
     bool owned_ = false;

@@ -36,29 +36,19 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal,
     , onSignal_(std::move(onSignal))
     , interrupt_(std::move(interrupt)) {
     int ends[2];
-    int delivery[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         qWarning("termination signals: no pipe (errno %d); SIGTERM ends the process at once",
                  errno);
         return;
     }
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, delivery) != 0) {
-        qWarning("termination signals: no pipe (errno %d); SIGTERM ends the process at once",
-                 errno);
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return;
-    }
-    readEnd_ = ends[0];
-    writeEnd_ = ends[1];
-    deliveryRead_ = delivery[0];
-    deliveryWrite_ = delivery[1];
-    delivery_ = std::make_unique<QSocketNotifier>(deliveryRead_, QSocketNotifier::Read);
+    mainEnd_ = ends[0];
+    watcherEnd_ = ends[1];
+    delivery_ = std::make_unique<QSocketNotifier>(mainEnd_, QSocketNotifier::Read);
     connect(delivery_.get(), &QSocketNotifier::activated, this, &TerminationSignals::deliver);
     // The handler must never block; the watching thread waits for bytes.
-    ::fcntl(writeEnd_, F_SETFL, ::fcntl(writeEnd_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(mainEnd_, F_SETFL, ::fcntl(mainEnd_, F_GETFL) | O_NONBLOCK);
     int expected = -1;
-    if (!signalPipe.compare_exchange_strong(expected, writeEnd_))
+    if (!signalPipe.compare_exchange_strong(expected, mainEnd_))
         qFatal("termination signals: one instance at a time");
 
     watcher_ = std::thread([this] { watch(); });
@@ -72,36 +62,36 @@ TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal,
 }
 
 TerminationSignals::~TerminationSignals() {
-    if (writeEnd_ < 0)
+    if (mainEnd_ < 0)
         return;
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
     ::sigaction(SIGINT, &previousInt_, nullptr);
     signalPipe.store(-1);
-    [[maybe_unused]] const ssize_t written = ::write(writeEnd_, &stopWatching, 1);
+    [[maybe_unused]] const ssize_t written = ::write(mainEnd_, &stopWatching, 1);
     watcher_.join();
     delivery_.reset();
-    for (const int fd : {readEnd_, writeEnd_, deliveryRead_, deliveryWrite_})
-        ::close(fd);
+    ::close(mainEnd_);
+    ::close(watcherEnd_);
 }
 
 void TerminationSignals::watch() {
     pthread_setname_np(pthread_self(), "signals");
     for (;;) {
         unsigned char signal = stopWatching;
-        const ssize_t count = ::read(readEnd_, &signal, 1);
+        const ssize_t count = ::read(watcherEnd_, &signal, 1);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0 || signal == stopWatching)
             return;
         if (interrupt_)
             interrupt_();
-        [[maybe_unused]] const ssize_t written = ::write(deliveryWrite_, &signal, 1);
+        [[maybe_unused]] const ssize_t written = ::write(watcherEnd_, &signal, 1);
     }
 }
 
 void TerminationSignals::deliver() {
     unsigned char signal = stopWatching;
-    const ssize_t count = ::read(deliveryRead_, &signal, 1);
+    const ssize_t count = ::read(mainEnd_, &signal, 1);
     if (count == 1 && signal != stopWatching)
         onSignal_(signal);
 }

@@ -11,15 +11,15 @@ namespace mirevale::platform {
 
 // Turns SIGTERM and SIGINT (a logout, `kill`, Ctrl-C) into an ordinary quit on
 // the main thread, so that the application ends as it does from its menu. The
-// handler only writes to a pipe that a thread of its own reads. That thread
-// first calls `interrupt`, which ends whatever the main thread may be waiting
-// for (a keyring's unlock prompt that nobody answers), and then hands the
-// signal to the main thread's event loop through a second socket pair, which
-// ThreadSanitizer sees as the handover it is (Qt's own event queue locks in
-// ways it cannot see). Each handler is used once: a second
-// signal, should the event loop be stuck all the same, ends the process as
-// the signal would by default. One instance at a time, made on the main
-// thread; destroying it puts the earlier handlers back.
+// handler only writes to a socket pair that a thread of its own reads. That
+// thread first calls `interrupt`, which ends whatever the main thread may be
+// waiting for (a keyring's unlock prompt that nobody answers), and then hands
+// the signal back through the pair's other direction to the main thread's
+// event loop, a handover ThreadSanitizer sees (Qt's own event queue locks in
+// ways it cannot see). Each handler is used once: a second signal, should the
+// event loop be stuck all the same, ends the process as the signal would by
+// default. One instance at a time, made on the main thread; destroying it puts
+// the earlier handlers back.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 
@@ -36,11 +36,11 @@ private:
 
     std::function<void(int)> onSignal_;
     std::function<void()> interrupt_;
-    int readEnd_ = -1;
-    int writeEnd_ = -1;
-    // The watching thread writes each signal here; the main thread reads it.
-    int deliveryRead_ = -1;
-    int deliveryWrite_ = -1;
+    // The handler writes signals here, and the main thread reads what the
+    // watching thread hands over.
+    int mainEnd_ = -1;
+    // The watching thread reads signals here and writes the handover.
+    int watcherEnd_ = -1;
     std::unique_ptr<QSocketNotifier> delivery_;
     std::thread watcher_;
     struct sigaction previousTerm_ {};

@@ -4,7 +4,7 @@ program: `write` stores standard input as the item (as QtKeychain stores it:
 user, server and type attributes, text/plain), `read` prints the item's bytes,
 `check-kept OLD ID` reads the item and checks that it is OLD with one more
 entry, the account ID, after the last: every entry OLD had is still there, in
-its place, byte for byte."""
+its place, byte for byte. `lock` locks the default collection."""
 import json
 import sys
 
@@ -54,6 +54,13 @@ def delete():
         dbus.Interface(bus.get_object(SERVICE, path), "org.freedesktop.Secret.Item").Delete()
 
 
+def lock():
+    _, service, _ = connect()
+    collection = service.ReadAlias("default")
+    assert collection != "/", "no default collection"
+    service.Lock([collection])
+
+
 def check_kept(old, account_id):
     new = read()
     head = old[:-1] + b","
@@ -71,6 +78,8 @@ if __name__ == "__main__":
         write(sys.stdin.buffer.read())
     elif command == "read":
         sys.stdout.buffer.write(read())
+    elif command == "lock":
+        lock()
     elif command == "check-kept":
         with open(sys.argv[2], "rb") as file:
             check_kept(file.read(), sys.argv[3])

@@ -18,16 +18,6 @@ step() {
     echo "step: $*"
     timeout 120 "$check" "$@"
 }
-lock_keyring() {
-    echo "lock the keyring"
-    collection=$(dbus-send --session --print-reply --dest=org.freedesktop.secrets \
-        /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default |
-        sed -n 's/^ *object path "\(.*\)"$/\1/p')
-    [ -n "$collection" ] && [ "$collection" != "/" ] || { echo "no default collection" >&2; exit 1; }
-    timeout 30 dbus-send --session --print-reply --dest=org.freedesktop.secrets \
-        /org/freedesktop/secrets org.freedesktop.Secret.Service.Lock \
-        "array:objpath:$collection" >/dev/null
-}
 step expect-none
 step add 1
 step expect 1
@@ -41,7 +31,8 @@ step add 1
 step expect 2 3 1
 # With the keyring locked a load, an add and a removal all fail, and an
 # add once it is unlocked keeps every stored account.
-lock_keyring
+echo "lock the keyring"
+timeout 30 /usr/bin/python3 "$item_tool" lock
 step add-while-locked 4 2 3 1
 step expect 2 3 1 4
 step clear
