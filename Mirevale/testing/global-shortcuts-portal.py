@@ -44,11 +44,10 @@ def shortcut_list(shortcuts):
 
 
 class Session(dbus.service.Object):
-    def __init__(self, portal, path, app_id):
+    def __init__(self, portal, path):
         super().__init__(portal.bus, path)
         self.portal = portal
         self.path = path
-        self.app_id = app_id
         self.bound = []  # (id, properties) as answered
 
     @dbus.service.method(SESSION)
@@ -88,7 +87,7 @@ class Portal(dbus.service.Object):
     @dbus.service.method(IMPL, in_signature="oosa{sv}", out_signature="ua{sv}")
     def CreateSession(self, handle, session_handle, app_id, options):
         self.record(f"create app_id={app_id}")
-        self.sessions[str(session_handle)] = Session(self, str(session_handle), str(app_id))
+        self.sessions[str(session_handle)] = Session(self, str(session_handle))
         return dbus.UInt32(0), dbus.Dictionary({}, signature="sv")
 
     @dbus.service.method(IMPL, in_signature="ooa(sa{sv})sa{sv}", out_signature="ua{sv}")

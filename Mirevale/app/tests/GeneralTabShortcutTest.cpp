@@ -5,6 +5,7 @@
 #include "app/CompositionRoot.hpp"
 #include "app/MirevaleApp.hpp"
 #include "app/tests/QuickItemSearch.hpp"
+#include "app/tests/WindowDriver.hpp"
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
 #include "core/shortcuts/ShortcutModifiers.hpp"
 #include "core/shortcuts/ShortcutName.hpp"
@@ -84,8 +85,7 @@ private slots:
         other.letGo(kKeyCode, ctrlAlt);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        const QPointF centre = record->mapToScene(QPointF(record->width(), record->height()) / 2);
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        testing::WindowDriver(*window).click(record);
         QTRY_VERIFY(root_->globalShortcuts().isRecording());
         QVERIFY(xdotool({"key", "ctrl+alt+k"}));
         QTRY_VERIFY(!root_->globalShortcuts().isRecording());

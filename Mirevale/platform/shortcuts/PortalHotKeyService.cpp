@@ -97,7 +97,7 @@ PortalHotKeyService::~PortalHotKeyService() {
 HotKeyState PortalHotKeyService::registerHotKey(const Request& request,
                                                 std::function<void()> onKeyUp) {
     if (unavailable_)
-        return HotKeyState::failed(HotKeyState::Kind::unavailable, unavailableDetail_);
+        return HotKeyState::failed(HotKeyState::Kind::unavailable, *unavailable_);
     bindings_.insert_or_assign(request.id,
                                Binding{request, std::move(onKeyUp), nextGeneration_++, {}, false});
     createSession(request.id);
@@ -286,8 +286,7 @@ void PortalHotKeyService::callFailed(Id id, quint64 generation, const QString& w
 void PortalHotKeyService::becomeUnavailable(const QString& detail) {
     if (unavailable_)
         return;
-    unavailable_ = true;
-    unavailableDetail_ = detail;
+    unavailable_ = detail;
     if (listener_.unavailable)
         listener_.unavailable(detail);
 }

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <map>
+#include <optional>
 
 namespace mirevale::platform {
 
@@ -74,8 +75,8 @@ private:
     Listener listener_;
     std::map<Id, Binding> bindings_;
     quint64 nextGeneration_ = 1;
-    bool unavailable_ = false;
-    QString unavailableDetail_;
+    // Why this desktop has no global shortcuts, once that is known.
+    std::optional<QString> unavailable_;
 };
 
 } // namespace mirevale::platform
