@@ -71,12 +71,8 @@ std::unique_ptr<QQuickItem> ViewEngine::viewFrom(std::unique_ptr<QObject> made, 
     return std::unique_ptr<QQuickItem>(item);
 }
 
-QUrl ViewEngine::moduleUrl() {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/"));
-}
-
 QUrl ViewEngine::viewUrl(const QString& path) {
-    return moduleUrl().resolved(QUrl(path + QStringLiteral(".qml")));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/") + path + QStringLiteral(".qml"));
 }
 
 } // namespace mirevale::ui

@@ -36,8 +36,6 @@ public:
     // component made an item without errors.
     static std::unique_ptr<QQuickItem> viewFrom(std::unique_ptr<QObject> made, const QString& path,
                                                 const QList<QQmlError>& errors);
-    // Where the module's files are, for loading one by its address.
-    static QUrl moduleUrl();
     // The address of the module's view at that path, without ".qml".
     static QUrl viewUrl(const QString& path);
 };
