@@ -51,27 +51,28 @@ void ViewEngine::prepare(QQmlEngine& engine) {
 std::unique_ptr<QQuickItem> ViewEngine::createView(QQmlEngine& engine, const QString& path,
                                                    const QVariantMap& properties) {
     QQmlComponent component(&engine, viewUrl(path));
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
-    if (component.isError() || !object) {
-        for (const QQmlError& error : component.errors())
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+    return viewFrom(std::move(made), path, component.errors());
+}
+
+std::unique_ptr<QQuickItem> ViewEngine::viewFrom(std::unique_ptr<QObject> made, const QString& path,
+                                                 const QList<QQmlError>& errors) {
+    if (!errors.isEmpty() || !made) {
+        for (const QQmlError& error : errors)
             qCritical("view %s: %s", qPrintable(path), qPrintable(error.toString()));
         return nullptr;
     }
-    auto* item = qobject_cast<QQuickItem*>(object.get());
+    auto* item = qobject_cast<QQuickItem*>(made.get());
     if (!item) {
         qCritical("view %s is not an item", qPrintable(path));
         return nullptr;
     }
-    object.release();
+    made.release();
     return std::unique_ptr<QQuickItem>(item);
 }
 
-QUrl ViewEngine::moduleUrl() {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/"));
-}
-
 QUrl ViewEngine::viewUrl(const QString& path) {
-    return moduleUrl().resolved(QUrl(path + QStringLiteral(".qml")));
+    return QUrl(QStringLiteral("qrc:/qt/qml/Mirevale/") + path + QStringLiteral(".qml"));
 }
 
 } // namespace mirevale::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QVariantMap>
 #include <memory>
@@ -30,8 +31,11 @@ public:
     // made with its required properties; nothing, and the errors logged, when it fails.
     static std::unique_ptr<QQuickItem> createView(QQmlEngine& engine, const QString& path,
                                                   const QVariantMap& properties);
-    // Where the module's files are, for loading one by its address.
-    static QUrl moduleUrl();
+    // What a component made of the view at that path, or nothing with its
+    // errors, as the view: nothing, and the failure logged, unless the
+    // component made an item without errors.
+    static std::unique_ptr<QQuickItem> viewFrom(std::unique_ptr<QObject> made, const QString& path,
+                                                const QList<QQmlError>& errors);
     // The address of the module's view at that path, without ".qml".
     static QUrl viewUrl(const QString& path);
 };

@@ -23,7 +23,7 @@ public:
     // It must not destroy the incubation: the engine is still inside it.
     using Done = std::function<void(std::unique_ptr<QQuickItem>)>;
 
-    ViewIncubation(QQmlEngine& engine, QString path, QVariantMap properties, Done done);
+    ViewIncubation(QQmlEngine& engine, QString path, const QVariantMap& properties, Done done);
     ~ViewIncubation();
     ViewIncubation(const ViewIncubation&) = delete;
     ViewIncubation& operator=(const ViewIncubation&) = delete;
@@ -37,11 +37,9 @@ private:
     void componentStatusChanged(QQmlComponent::Status status);
     void statusChanged(Status status) override;
     void finish(std::unique_ptr<QQuickItem> view);
-    void fail(const QList<QQmlError>& errors);
 
     QQmlEngine& engine_;
     QString path_;
-    QVariantMap properties_;
     Done done_;
     std::unique_ptr<QQmlComponent> component_;
     bool finished_ = false;

@@ -17,7 +17,8 @@ AbstractButton {
 
     contentItem: SymbolImage {
         name: button.symbol
-        color: Theme.tint(button.palette.windowText, button.pressed ? 0.85 : 0.55)
+        color: button.pressed ? Theme.tint(button.palette.windowText, 0.85)
+                              : Theme.secondary(button.palette.windowText)
     }
     background: null
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Fusion
-import Mirevale
 
 // One tab of the preferences window: its icon over its title. The window
 // decides which tab is selected (checked).

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
-import Mirevale
 
 // A wide button showing a provider's logo; a faint band under the pointer.
 AbstractButton {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Mirevale
 
 // A form whose AlignedControlRows line up their controls in one column.
 ColumnLayout {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Mirevale
 
 // One settings row: a label, then its control. Rows placed in an
 // AlignedControlColumn start their controls at the column's common edge,

@@ -1,5 +1,4 @@
 import QtQuick
-import Mirevale
 
 // A one-pixel separator line; horizontal unless vertical.
 Rectangle {

@@ -14,7 +14,7 @@ Label {
     text: model.problemText
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
-    font.pointSize: Qt.application.font.pointSize > 0 ? Qt.application.font.pointSize * 0.85 : 8
+    font.pointSize: Theme.captionPointSize
 
     Accessible.role: Accessible.StaticText
     Accessible.name: text

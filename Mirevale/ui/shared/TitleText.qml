@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Mirevale
 
 // A heading in the title font: larger than body text, shown verbatim.
 Label {

@@ -16,38 +16,26 @@ constexpr int iconSize = 64;
 
 } // namespace
 
-AboutWindow::Credits AboutWindow::creditsText() {
-    return Credits{
-        QStringLiteral("Privacy policy | License agreement"),
-        {{0, 14, ProductLinks::privacyPolicy}, {17, 17, ProductLinks::licenseAgreement}},
-    };
-}
-
-QLayout* AboutWindow::makeCredits(const Credits& credits) {
+QLayout* AboutWindow::makeCredits() {
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
     row->addStretch();
-    const auto addText = [this, row](const QString& text) {
-        if (text.isEmpty())
-            return;
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
+    const auto add = [this, row](QLabel* label) {
         row->addWidget(label);
         credits_.append(label);
     };
-    qsizetype at = 0;
-    for (const Credits::Link& range : credits.links) {
-        addText(credits.text.mid(at, range.position - at));
-        auto* link = new LinkLabel(credits.text.mid(range.position, range.length),
-                                   QUrl(range.address), this);
+    const auto addLink = [this, &add](const QString& phrase, const QString& address) {
+        auto* link = new LinkLabel(phrase, QUrl(address), this);
         // The links go to the browser through our own opener.
         connect(link, &LinkLabel::activated, this,
-                [this](const QUrl& address) { urlOpener_->open(address); });
-        row->addWidget(link);
-        credits_.append(link);
-        at = range.position + range.length;
-    }
-    addText(credits.text.mid(at));
+                [this](const QUrl& url) { urlOpener_->open(url); });
+        add(link);
+    };
+    addLink(QStringLiteral("Privacy policy"), ProductLinks::privacyPolicy);
+    auto* separator = new QLabel(QStringLiteral(" | "), this);
+    separator->setTextFormat(Qt::PlainText);
+    add(separator);
+    addLink(QStringLiteral("License agreement"), ProductLinks::licenseAgreement);
     row->addStretch();
     return row;
 }
@@ -85,7 +73,7 @@ AboutWindow::AboutWindow(std::shared_ptr<UrlOpener> urlOpener, QWidget* parent)
     layout->addWidget(version);
     layout->addSpacing(12);
 
-    layout->addLayout(makeCredits(creditsText()));
+    layout->addLayout(makeCredits());
 }
 
 } // namespace mirevale::ui

@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QList>
-#include <QString>
 #include <memory>
 
 namespace mirevale::ui {
@@ -25,20 +24,8 @@ public:
     const QList<QLabel*>& credits() const { return credits_; }
 
 private:
-    // The credits as text with linked ranges.
-    struct Credits {
-        struct Link {
-            qsizetype position;
-            qsizetype length;
-            QString address;
-        };
-        QString text;
-        QList<Link> links;
-    };
-
-    static Credits creditsText();
-    // One label per range, in a centred row.
-    QLayout* makeCredits(const Credits& credits);
+    // "Privacy policy | License agreement", the two phrases links, in a centred row.
+    QLayout* makeCredits();
 
     std::shared_ptr<UrlOpener> urlOpener_;
     QList<QLabel*> credits_; // owned by the window

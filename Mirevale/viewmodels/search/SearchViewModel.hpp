@@ -471,7 +471,7 @@ private:
         if (sameRows && rows == filteredRows_) {
             filteredSource_ = items_;
             if (dataChanged)
-                rowsChanged(0, int(rows.size()) - 1);
+                filteredItemsModel()->rowsChanged(0, int(rows.size()) - 1);
             filterApplied();
             return;
         }
@@ -479,7 +479,7 @@ private:
             filterApplied();
             return;
         }
-        beginResetRows();
+        filteredItemsModel()->beginReset();
         for (const int row : filteredRows_)
             if (std::size_t(row) < filteredPositionOfRow_.size())
                 filteredPositionOfRow_[std::size_t(row)] = -1;
@@ -490,7 +490,7 @@ private:
         filteredSource_ = items_;
         filteredRowOfID_ = rowOfID_;
         filteredEpoch_ = itemsEpoch_;
-        endResetRows();
+        filteredItemsModel()->endReset();
         filterApplied();
     }
 
@@ -517,14 +517,14 @@ private:
         } else {
             return false;
         }
-        if (!beginMoveRow(from, to))
+        if (!filteredItemsModel()->beginMove(from, to))
             return false;
         filteredRows_ = std::move(rows);
         for (std::size_t position = first; position <= last; ++position)
             filteredPositionOfRow_[std::size_t(filteredRows_[position])] = int(position);
         filteredSource_ = items_;
-        endMoveRow();
-        rowsChanged(std::min(from, to), std::max(from, to));
+        filteredItemsModel()->endMove();
+        filteredItemsModel()->rowsChanged(std::min(from, to), std::max(from, to));
         return true;
     }
 

@@ -215,26 +215,6 @@ void SearchViewModelBase::setFailed(AnyError error) {
     updatePresentation();
 }
 
-void SearchViewModelBase::beginResetRows() {
-    listModel_->beginReset();
-}
-
-void SearchViewModelBase::endResetRows() {
-    listModel_->endReset();
-}
-
-bool SearchViewModelBase::beginMoveRow(int from, int to) {
-    return listModel_->beginMove(from, to);
-}
-
-void SearchViewModelBase::endMoveRow() {
-    listModel_->endMove();
-}
-
-void SearchViewModelBase::rowsChanged(int first, int last) {
-    listModel_->rowsChanged(first, last);
-}
-
 void SearchViewModelBase::filterApplied() {
     emit filteredItemsChanged();
     emit selectionChanged();

@@ -211,13 +211,6 @@ protected:
     void setSucceeded();
     void setFailed(AnyError error);
 
-    // Tell the list model what a filter did. Between begin and end the
-    // filtered list may change; outside it must not.
-    void beginResetRows();
-    void endResetRows();
-    bool beginMoveRow(int from, int to);
-    void endMoveRow();
-    void rowsChanged(int first, int last);
     // After a filter: the count and the selected index may be new.
     void filterApplied();
 
