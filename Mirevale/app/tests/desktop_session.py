@@ -24,6 +24,20 @@ OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to op
 PATIENCE = 30.0
 
 
+def shortcut_setting(key_code=49, modifiers=4608):
+    """The global shortcut's line as the settings file keeps it, from its Carbon
+    key code and modifiers: Ctrl+Shift+Space unless told."""
+    return ('KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":%d,'
+            '\\"carbonModifiers\\":%d}"' % (key_code, modifiers))
+
+
+CTRL_SHIFT_SPACE = shortcut_setting()
+
+
+def step(text):
+    print(f"-- {text}", flush=True)
+
+
 def wait_for(what, condition, patience=PATIENCE):
     deadline = time.monotonic() + patience
     while time.monotonic() < deadline:
@@ -67,6 +81,20 @@ def snapshot(window="0", path=None):
                             capture_output=True, text=True, check=True)
     _, _, colours, _, commonest = result.stdout.split()  # WxH colours N commonest rrggbb
     return int(colours), commonest
+
+
+def show_panel_with_the_shortcut(shown=None):
+    """Ctrl+Shift+Space, pressed until the panel shows: the hot key is grabbed
+    when the program gets to it. What `shown` finds once it shows, by default
+    the panel's X window."""
+    shown = shown or (lambda: next(iter(visible_windows("Search")), None))
+    for _ in range(10):
+        subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
+        try:
+            return wait_for("the panel", shown, patience=3)
+        except AssertionError:
+            continue
+    raise AssertionError("the shortcut never showed the panel")
 
 
 def drawn(window):
