@@ -133,13 +133,14 @@ def opened_urls():
 
 
 class App:
-    """The executable, its standard error read into a file; `environment`
-    adds variables to the world's, and takes away those given as None."""
+    """The executable ($MIREVALE, or another build of it), its standard error
+    read into a file; `environment` adds variables to the world's, and takes
+    away those given as None."""
 
-    def __init__(self, *arguments, environment=None):
+    def __init__(self, *arguments, environment=None, executable=MIREVALE):
         self.log = tempfile.NamedTemporaryFile("w+", prefix="mirevale-", suffix=".log")
         variables = dict(os.environ, **(environment or {}))
-        self.process = subprocess.Popen([MIREVALE, *arguments], stdout=self.log,
+        self.process = subprocess.Popen([executable, *arguments], stdout=self.log,
                                         stderr=subprocess.STDOUT,
                                         env={name: value for name, value in variables.items()
                                              if value is not None})
@@ -194,6 +195,13 @@ class Tray:
         line = self.process.stdout.readline().split()
         assert line and line[0] == "item", line
         return line[1], line[2]
+
+    def next_answering_item(self):
+        """The next item that registers, once it answers a call: its program's
+        event loop is free by then."""
+        item = self.bus.get_object(*self.next_item(), introspect=False)
+        item.Get("org.kde.StatusNotifierItem", "Title", dbus_interface=dbus.PROPERTIES_IFACE)
+        return item
 
     def wait_for_item(self):
         name, path = self.next_item()
