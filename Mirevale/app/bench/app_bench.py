@@ -17,19 +17,14 @@ import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-import dbus
-
-from desktop_session import MIREVALE, Tray, write_settings
+from desktop_session import CTRL_SHIFT_SPACE, App, Tray, write_settings
 
 PROBE = os.environ["PROBE"]
 RUNS = int(os.environ.get("RUNS", "7"))
 ROUNDS = int(os.environ.get("ROUNDS", "6"))
 SETTLE = float(os.environ.get("SETTLE", "3"))
-
-SHORTCUT = '"{\\"carbonKeyCode\\":49,\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space
 
 
 def resident_kib(pid):
@@ -40,41 +35,35 @@ def resident_kib(pid):
     return 0
 
 
-def one_run(tray, bus):
-    write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
-    log = tempfile.TemporaryFile("w+")
+def one_run(tray):
+    write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
     started = time.monotonic()
-    app = subprocess.Popen([MIREVALE], stdout=log, stderr=subprocess.STDOUT)
+    app = App()
     try:
-        item = bus.get_object(*tray.next_item(), introspect=False)
-        item.Get("org.kde.StatusNotifierItem", "Title", dbus_interface=dbus.PROPERTIES_IFACE)
+        tray.next_answering_item()
         ready = time.monotonic() - started
-        log.seek(0)
-        assert "app finished loading." in log.read(), "answered before launching finished"
+        assert any("app finished loading." in line for line in app.lines()), \
+            "answered before launching finished"
 
         time.sleep(SETTLE)
-        rss = resident_kib(app.pid)
+        rss = resident_kib(app.process.pid)
 
         probe = subprocess.run([PROBE, str(ROUNDS)], capture_output=True, text=True, check=True)
         showings = [float(l.split(": ")[1].split()[0]) for l in probe.stdout.splitlines()
                     if l.startswith("showing ")]
-        app.terminate()
-        assert app.wait(30) == 0
+        app.process.terminate()
+        assert app.wait_for_exit() == 0
         return ready * 1000, rss, showings
     finally:
-        if app.poll() is None:
-            app.kill()
-            app.wait()
-        log.close()
+        app.close()
 
 
 def main():
     tray = Tray()
-    bus = dbus.SessionBus()
     readies, rsses, firsts, laters = [], [], [], []
     try:
         for run in range(RUNS):
-            ready, rss, showings = one_run(tray, bus)
+            ready, rss, showings = one_run(tray)
             readies.append(ready)
             rsses.append(rss)
             firsts.append(showings[0])

@@ -39,9 +39,8 @@ import sys
 import tempfile
 import time
 
-import dbus
-
-from desktop_session import MIREVALE, Tray, write_settings
+from desktop_session import (MIREVALE, App, Tray, shortcut_setting, visible_windows, wait_for,
+                             write_settings)
 from provider_servers import GitHubServer
 
 PROBE = os.environ["PROBE"]
@@ -120,15 +119,6 @@ def settle(pid, quiet=0.5, patience=60):
     raise AssertionError("the program did not settle")
 
 
-def wait_for(what, condition, patience=60):
-    deadline = time.monotonic() + patience
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
 def probe(showings, keysym):
     result = subprocess.run([PROBE, str(showings), keysym], capture_output=True, text=True,
                             check=True)
@@ -163,16 +153,12 @@ class Mirevale(Program):
         self.environment = environment or {}
 
     def start(self):
-        shortcut = '"{\\"carbonKeyCode\\":%d,\\"carbonModifiers\\":%d}"' % (self.key_code,
-                                                                            CONTROL_SHIFT)
-        write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + shortcut])
-        self.log = tempfile.TemporaryFile("w+")
-        return subprocess.Popen([self.executable], stdout=self.log, stderr=subprocess.STDOUT,
-                                env=dict(os.environ, **self.environment))
+        write_settings(["hasAgreedWithEULA=true", shortcut_setting(self.key_code, CONTROL_SHIFT)])
+        self.app = App(executable=self.executable, environment=self.environment)
+        return self.app.process
 
     def read_log(self):
-        self.log.seek(0)
-        return self.log.read()
+        return "\n".join(self.app.lines())
 
     def check_ready(self, process):
         assert "app finished loading." in self.read_log(), "answered before launching finished"
@@ -182,7 +168,7 @@ class Mirevale(Program):
         self.add("first mapped", mapped)
         self.add("first content", content)
         wait_for("the repositories", lambda: "[search] info: finished loading results" in
-                 self.read_log())
+                 self.read_log(), patience=60)
         settle(process.pid)
         for mapped, content in probe(SHOWINGS, self.keysym):
             self.add("later mapped", mapped)
@@ -191,8 +177,8 @@ class Mirevale(Program):
 
     def stop(self, process):
         process.terminate()
-        assert process.wait(30) == 0
-        self.log.close()
+        assert self.app.wait_for_exit() == 0
+        self.app.close()
 
 
 class CopyQ(Program):
@@ -244,9 +230,7 @@ class Floor(Program):
 
     def load(self, process, server):
         self.activate()
-        wait_for("the floor's window", lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--name", "^Floor$"],
-            capture_output=True).returncode == 0)
+        wait_for("the floor's window", lambda: visible_windows("Floor"), patience=60)
         settle(process.pid)
         self.activate()
         settle(process.pid)
@@ -297,17 +281,14 @@ def measure(number, program, process):
     print(line, flush=True)
 
 
-def one_round(number, order, tray, bus, server):
+def one_round(number, order, tray, server):
     idling = []
     try:
         for program in order:
             started = time.monotonic()
             process = program.start()
             idling.append((None, program, process))
-            name, path = tray.next_item()
-            program.item = bus.get_object(name, path, introspect=False)
-            program.item.Get("org.kde.StatusNotifierItem", "Title",
-                             dbus_interface=dbus.PROPERTIES_IFACE)
+            program.item = tray.next_answering_item()
             program.add("ready", (time.monotonic() - started) * 1000)
             program.check_ready(process)
             settle(process.pid)
@@ -367,13 +348,12 @@ def main():
     server = RepositoryServer()
     subprocess.run([SEED, TOKEN, server.base_url], check=True)
     tray = Tray()
-    bus = dbus.SessionBus()
     print(f"peer benchmark: {ROUNDS} rounds{' (overlapping)' if OVERLAP else ''}, {RESULTS} results, {IDLE:g} s idle, "
           f"{SHOWINGS} later showings; load average {load_average()}", flush=True)
     try:
         for number in range(ROUNDS):
             turn = number % len(made)
-            one_round(number + 1, made[turn:] + made[:turn], tray, bus, server)
+            one_round(number + 1, made[turn:] + made[:turn], tray, server)
     finally:
         tray.close()
         server.close()

@@ -12,7 +12,7 @@ import time
 
 import dbus
 
-from desktop_session import wait_for
+from desktop_session import show_panel_with_the_shortcut, visible_windows, wait_for
 
 # What the program needs to put its controls on the tree: it starts no
 # accessibility without an assistive tool asking, except when told to.
@@ -151,6 +151,12 @@ class Node:
             return text.getText(0, text.characterCount) or self.name
         except NotImplementedError:
             return self.name
+
+
+def show_panel(tree):
+    """The panel shown with the shortcut, as its node on the program's tree."""
+    return show_panel_with_the_shortcut(lambda: visible_windows("Search") and next(
+        iter(tree.find_all("Search", "frame")), None))
 
 
 def add_keys(*keysyms):

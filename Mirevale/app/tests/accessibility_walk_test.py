@@ -16,8 +16,8 @@ import subprocess
 import unittest
 
 import accessibility
-from accessibility import key, settle, type_text
-from desktop_session import App, Tray, remove_settings, visible_windows, wait_for
+from accessibility import key, type_text
+from desktop_session import App, Tray, remove_settings, step, visible_windows, wait_for
 from provider_servers import Providers
 
 GITHUB_TOKEN = "ghp-walk"
@@ -47,17 +47,12 @@ class Expected:
 
 class AccessibilityWalkTest(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, "walk@example.com", "ATATT-walk")
-        self.cleanups.append(self.providers.close)
+        self.addCleanup(self.providers.close)
         self.bus = accessibility.AccessibilityBus()
         self.tray = Tray()
-        self.cleanups.append(self.tray.close)
+        self.addCleanup(self.tray.close)
         remove_settings()
-
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
 
     # -- the walk
 
@@ -102,7 +97,7 @@ class AccessibilityWalkTest(unittest.TestCase):
 
     def walk(self, window, expected, what):
         """Waits until the window's tree is what it shows; fails with the differences."""
-        print(f"-- {what}", flush=True)
+        step(what)
         try:
             wait_for(what, lambda: not self.problems(window, expected), patience=15)
         except AssertionError:
@@ -113,7 +108,7 @@ class AccessibilityWalkTest(unittest.TestCase):
 
     def start(self):
         app = App(environment=accessibility.ENVIRONMENT)
-        self.cleanups.append(app.close)
+        self.addCleanup(app.close)
         self.tray.wait_for_item()
         app.wait_until_ready()
         return app, self.bus.application("Mirevale")
@@ -130,16 +125,6 @@ class AccessibilityWalkTest(unittest.TestCase):
         type_text(token)
         window.find("Sign in", "push button").click()
         wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
-
-    def show_panel(self, tree):
-        for _ in range(10):
-            key("ctrl+shift+space")
-            try:
-                return wait_for("the panel", lambda: visible_windows("Search") and next(
-                    iter(tree.find_all("Search", "frame")), None), patience=3)
-            except AssertionError:
-                continue
-        raise AssertionError("the shortcut never showed the panel")
 
     # -- the windows
 
@@ -283,7 +268,7 @@ class AccessibilityWalkTest(unittest.TestCase):
         key("Escape")
         wait_for("About to close", lambda: not visible_windows("About Mirevale"))
 
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         subprocess.run(["xdotool", "mousemove", "5", "5"], check=True)  # over no row
         bar = (("push button", "Repositories"), ("push button", "Merge requests"),
                ("text", "Search"), ("push button", "Show help popover"),
@@ -325,7 +310,7 @@ class AccessibilityWalkTest(unittest.TestCase):
         # Both accounts refused: the error mark, and its popover with one row each.
         self.providers.github.token = "revoked"
         self.providers.gitlab.token = "revoked"
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         key("ctrl+r")
         panel.find("Show errors", "push button").click()
         errors = [f"{provider}: Unauthorized access, check if your account access token is "

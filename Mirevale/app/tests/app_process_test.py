@@ -16,10 +16,9 @@ import unittest
 
 import dbus
 
-from desktop_session import (App, Tray, opened_urls, read_settings, screenshot, visible_app_windows,
-                             visible_windows, wait_for, write_settings)
-
-SHORTCUT = '"{\\"carbonKeyCode\\":49,\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space
+from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, opened_urls, read_settings, screenshot,
+                             show_panel_with_the_shortcut, visible_app_windows, visible_windows,
+                             wait_for, windows, write_settings)
 
 MENU = ["Search", "-", "Website", "Report a bug", "Request a feature", "-", "About",
         "Check for updates...", "Preferences", "-", "Quit"]
@@ -29,20 +28,15 @@ class AppProcessTest(unittest.TestCase):
     def setUp(self):
         # Past the onboarding, which has a test of its own.
         write_settings(["hasAgreedWithEULA=true"])
-        self.cleanups = []
-
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
 
     def start(self, *arguments):
         app = App(*arguments)
-        self.cleanups.append(app.close)
+        self.addCleanup(app.close)
         return app
 
     def start_tray(self):
         tray = Tray()
-        self.cleanups.append(tray.close)
+        self.addCleanup(tray.close)
         return tray
 
     def assert_terminates_cleanly(self, app):
@@ -53,7 +47,7 @@ class AppProcessTest(unittest.TestCase):
     # Without a tray host: one error line; the application runs on and its
     # shortcut shows the panel; SIGTERM ends it cleanly.
     def test_without_a_tray(self):
-        write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
+        write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         app = self.start()
         app.wait_until_ready()
         started = app.start_up_messages()
@@ -139,12 +133,12 @@ class AppProcessTest(unittest.TestCase):
     # and "Search" changes nothing either. A host whose menu takes the focus
     # hides the panel; "Search" then shows it again once, centred.
     def test_search_on_a_showing_panel(self):
-        write_settings(["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT])
+        write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         tray = self.start_tray()
         app = self.start()
         tray.wait_for_item()
         app.wait_until_ready()
-        panel = self.show_panel_with_the_shortcut()
+        panel = show_panel_with_the_shortcut()
         wait_for("the panel to appear", lambda: self.panel_events(app) == ["show", "appear"])
 
         tray.click("Search")
@@ -192,18 +186,6 @@ class AppProcessTest(unittest.TestCase):
         app.process.send_signal(signal.SIGTERM)
         self.assert_terminates_cleanly(app)
 
-    def show_panel_with_the_shortcut(self):
-        """The shortcut, pressed until the panel shows: the hot key is grabbed
-        as the program gets to it."""
-        for _ in range(10):
-            subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
-            try:
-                return wait_for("the panel", lambda: next(iter(visible_windows("Search")), None),
-                                patience=3)
-            except AssertionError:
-                continue
-        raise AssertionError("the shortcut never showed the panel")
-
     @staticmethod
     def panel_events(app):
         """The panel's showing and hiding and its two notifications, as logged."""
@@ -233,15 +215,12 @@ class AppProcessTest(unittest.TestCase):
 
     def other_application(self):
         other = subprocess.Popen(["xmessage", "-geometry", "+0+0", "another application"])
-        self.cleanups.append(lambda: (other.kill(), other.wait()))
-        found = wait_for("the other window", lambda: subprocess.run(
-            ["xdotool", "search", "--name", "^xmessage$"], capture_output=True,
-            text=True).stdout.split())
-        return found[0]
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        return wait_for("the other window", lambda: windows("xmessage"))[0]
 
     # "-reset-data" as a whole argument empties the settings; a longer one does not.
     def test_reset_data(self):
-        stored = ["hasAgreedWithEULA=true", "KeyboardShortcuts_showSearchPanel=" + SHORTCUT,
+        stored = ["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE,
                   "pinnedResults.repository=aWQ="]
         write_settings(stored)
         app = self.start("-reset-data1")

@@ -24,6 +24,20 @@ OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to op
 PATIENCE = 30.0
 
 
+def shortcut_setting(key_code=49, modifiers=4608):
+    """The global shortcut's line as the settings file keeps it, from its Carbon
+    key code and modifiers: Ctrl+Shift+Space unless told."""
+    return ('KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":%d,'
+            '\\"carbonModifiers\\":%d}"' % (key_code, modifiers))
+
+
+CTRL_SHIFT_SPACE = shortcut_setting()
+
+
+def step(text):
+    print(f"-- {text}", flush=True)
+
+
 def wait_for(what, condition, patience=PATIENCE):
     deadline = time.monotonic() + patience
     while time.monotonic() < deadline:
@@ -69,6 +83,20 @@ def snapshot(window="0", path=None):
     return int(colours), commonest
 
 
+def show_panel_with_the_shortcut(shown=None):
+    """Ctrl+Shift+Space, pressed until the panel shows: the hot key is grabbed
+    when the program gets to it. What `shown` finds once it shows, by default
+    the panel's X window."""
+    shown = shown or (lambda: next(iter(visible_windows("Search")), None))
+    for _ in range(10):
+        subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
+        try:
+            return wait_for("the panel", shown, patience=3)
+        except AssertionError:
+            continue
+    raise AssertionError("the shortcut never showed the panel")
+
+
 def drawn(window):
     """Whether the window shows its views, not only its background."""
     return snapshot(window)[0] > 50
@@ -105,13 +133,14 @@ def opened_urls():
 
 
 class App:
-    """The executable, its standard error read into a file; `environment`
-    adds variables to the world's, and takes away those given as None."""
+    """The executable ($MIREVALE, or another build of it), its standard error
+    read into a file; `environment` adds variables to the world's, and takes
+    away those given as None."""
 
-    def __init__(self, *arguments, environment=None):
+    def __init__(self, *arguments, environment=None, executable=MIREVALE):
         self.log = tempfile.NamedTemporaryFile("w+", prefix="mirevale-", suffix=".log")
         variables = dict(os.environ, **(environment or {}))
-        self.process = subprocess.Popen([MIREVALE, *arguments], stdout=self.log,
+        self.process = subprocess.Popen([executable, *arguments], stdout=self.log,
                                         stderr=subprocess.STDOUT,
                                         env={name: value for name, value in variables.items()
                                              if value is not None})
@@ -166,6 +195,13 @@ class Tray:
         line = self.process.stdout.readline().split()
         assert line and line[0] == "item", line
         return line[1], line[2]
+
+    def next_answering_item(self):
+        """The next item that registers, once it answers a call: its program's
+        event loop is free by then."""
+        item = self.bus.get_object(*self.next_item(), introspect=False)
+        item.Get("org.kde.StatusNotifierItem", "Title", dbus_interface=dbus.PROPERTIES_IFACE)
+        return item
 
     def wait_for_item(self):
         name, path = self.next_item()

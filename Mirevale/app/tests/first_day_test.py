@@ -20,9 +20,10 @@ import dbus
 
 import accessibility
 from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, App, Tray, drawn, opened_urls, read_settings,
-                             remove_settings, screenshot, snapshot, visible_windows, wait_for,
-                             windows, write_settings)
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, Tray, drawn, opened_urls,
+                             read_settings, remove_settings, screenshot,
+                             show_panel_with_the_shortcut, snapshot, step, visible_windows,
+                             wait_for, windows, write_settings)
 from provider_servers import Providers
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -30,8 +31,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import keyring_item  # noqa: E402
 
 ONBOARDING = "Welcome to Mirevale!"
-SHORTCUT_SETTING = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
-                   '\\"carbonModifiers\\":4608}"'  # Ctrl+Shift+Space, as the settings file keeps it
 SCREEN = (1280, 800)  # the desktop world's Xvfb
 PANEL_SIZE = (680, 450)
 ONBOARDING_SIZE = (468, 220)
@@ -62,10 +61,6 @@ QUERY_MERGE_REQUESTS = [("Created", "Add café opening hours"),
                         ("Participating", "CAFÉ menu/prices-update")]
 
 
-def step(text):
-    print(f"-- {text}", flush=True)
-
-
 def keyring_items():
     """Every item of the keyring daemon on the test's bus."""
     service = dbus.SessionBus().get_object("org.freedesktop.secrets", "/org/freedesktop/secrets")
@@ -93,22 +88,17 @@ def pinned_ids():
 
 class FirstDayTest(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_EMAIL, BITBUCKET_TOKEN)
-        self.cleanups.append(self.providers.close)
+        self.addCleanup(self.providers.close)
         self.bus = accessibility.AccessibilityBus()
         self.tray = Tray()
-        self.cleanups.append(self.tray.close)
+        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute Eacute")
         remove_settings()  # each case starts from nothing stored
 
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
-
     def start(self, *arguments):
         app = App(*arguments, environment=accessibility.ENVIRONMENT)
-        self.cleanups.append(app.close)
+        self.addCleanup(app.close)
         self.tray.wait_for_item()
         app.wait_until_ready()
         return app, self.bus.application("Mirevale")
@@ -170,12 +160,12 @@ class FirstDayTest(unittest.TestCase):
         settle()
         screenshot("onboarding-shortcut-refused.png", self.drawn_window(ONBOARDING))
         key("ctrl+shift+space")
-        wait_for("the shortcut stored", lambda: SHORTCUT_SETTING in read_settings())
+        wait_for("the shortcut stored", lambda: CTRL_SHIFT_SPACE in read_settings())
         settle()
         screenshot("onboarding-shortcut-recorded.png", self.drawn_window(ONBOARDING))
 
         step("until the onboarding is done, the shortcut shows the panel without content")
-        panel = self.show_panel()
+        panel = show_panel_with_the_shortcut()
         wait_for("the panel drawn", lambda: snapshot(panel)[1] != "000000")
         self.assertFalse(drawn(panel), "the panel has content before done")
         self.hide_panel_with_the_shortcut()
@@ -254,30 +244,13 @@ class FirstDayTest(unittest.TestCase):
         screenshot("preferences-accounts.png")
         return window
 
-    def show_panel(self, tree=None):
-        """The shortcut, pressed until the panel shows: the hot key is grabbed
-        when the program gets to it. The panel's node on the tree, or without
-        a tree its X window."""
-        def shown():
-            window = next(iter(visible_windows("Search")), None)
-            if window and tree:
-                return next(iter(tree.find_all("Search", "frame")), None)
-            return window
-        for _ in range(10):
-            key("ctrl+shift+space")
-            try:
-                return wait_for("the panel", shown, patience=3)
-            except AssertionError:
-                continue
-        raise AssertionError("the shortcut never showed the panel")
-
     def hide_panel_with_the_shortcut(self):
         key("ctrl+shift+space")
         wait_for("the shortcut to hide the panel", self.hidden)
 
     def first_panel(self, tree):
         step("the shortcut shows the panel, centred")
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         x, y, width, height = wait_for("the panel's place", lambda: panel.extents())
         self.assertEqual((width, height), PANEL_SIZE)
         self.assertEqual((x + width // 2, y + height // 2), (SCREEN[0] // 2, SCREEN[1] // 2))
@@ -355,7 +328,7 @@ class FirstDayTest(unittest.TestCase):
 
     def pin_and_copy(self, tree, chosen):
         step("shortcut again, Ctrl+P pins the selected result, which moves to the top")
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         self.wait_for_results(panel, QUERY_MERGE_REQUESTS)
         if self.selected_result(panel) != chosen:
             key("Down")
@@ -388,7 +361,7 @@ class FirstDayTest(unittest.TestCase):
         merge_requests = self.providers.counts("mergeRequests")
         # Each account was asked for both lists (the repositories again as each account came).
         self.assertTrue(all(repositories) and all(merge_requests), (repositories, merge_requests))
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         wait_for("the results", lambda: self.results(panel))
         settle(0.5)  # a load would have started as the panel showed
         self.assertEqual(self.providers.counts("repositories"), repositories)
@@ -412,7 +385,7 @@ class FirstDayTest(unittest.TestCase):
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
         asked = self.providers.counts("mergeRequests")
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         step("the stored accounts list what they listed before, Bitbucket's too")
         self.wait_for_results(panel, [("", name) for name in ALL_REPOSITORIES], ordered=False)
         key("Tab")
@@ -460,7 +433,7 @@ class FirstDayTest(unittest.TestCase):
         start shows the first one's panel and ends, and what the running copy
         stores afterwards is all kept."""
         self.addCleanup(keyring_item.delete)
-        write_settings(["hasAgreedWithEULA=true", SHORTCUT_SETTING])
+        write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         app, tree = self.start()
         window = self.open_accounts_tab(tree)
         self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
@@ -470,7 +443,7 @@ class FirstDayTest(unittest.TestCase):
         step("a second start shows the running copy's panel and ends with 0")
         self.assertTrue(self.hidden())
         second = App(environment=accessibility.ENVIRONMENT)
-        self.cleanups.append(second.close)
+        self.addCleanup(second.close)
         self.assertEqual(second.wait_for_exit(), 0, "\n".join(second.lines()))
         wait_for("the running copy's panel", lambda: visible_windows("Search"))
         self.assertEqual(len(self.tray_items()), 1)
@@ -478,7 +451,7 @@ class FirstDayTest(unittest.TestCase):
 
         step('"-reset-data" while it runs changes nothing and says why')
         refused = App("-reset-data", environment=accessibility.ENVIRONMENT)
-        self.cleanups.append(refused.close)
+        self.addCleanup(refused.close)
         self.assertEqual(refused.wait_for_exit(), 1)
         self.assertEqual(refused.lines(), [
             "Mirevale is already running, so -reset-data changed nothing. Quit Mirevale, then "
@@ -491,7 +464,7 @@ class FirstDayTest(unittest.TestCase):
         self.add_account(window, "GitLab", [("URL", self.providers.gitlab.base_url)],
                          GITLAB_TOKEN)
         wait_for("two accounts", lambda: self.accounts_in(window) == ACCOUNTS[:2])
-        panel = self.show_panel(tree)
+        panel = accessibility.show_panel(tree)
         key("Tab")
         wait_for("the merge requests",
                  lambda: [row for row in self.results(panel) if row[0] == "Participating"])
@@ -507,12 +480,12 @@ class FirstDayTest(unittest.TestCase):
 
     def test_onboarding_with_a_shortcut_stored(self):
         """Accepting ends the onboarding at once, and the panel has its content."""
-        write_settings([SHORTCUT_SETTING])
+        write_settings([CTRL_SHIFT_SPACE])
         app, tree = self.start()
         self.window(tree, ONBOARDING).find("Accept & continue", "push button").click()
         wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
         self.assertEqual(settings_with("hasAgreedWithEULA"), ["hasAgreedWithEULA=true"])
-        panel = self.show_panel()
+        panel = show_panel_with_the_shortcut()
         wait_for("the panel's content", lambda: drawn(panel))
         self.hide_panel_with_the_shortcut()
         self.quit(app)

@@ -9,7 +9,6 @@ prompt off the main thread (the start-up read) or on it ("-reset-data").
 """
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest

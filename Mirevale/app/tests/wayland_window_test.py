@@ -21,18 +21,12 @@ import unittest
 
 from accessibility import settle
 from desktop_portal import DesktopPortal
-from desktop_session import App, Tray, wait_for, write_settings
+from desktop_session import CTRL_SHIFT_SPACE, App, Tray, step, wait_for, write_settings
 
 SOCKET = "mirevale-weston"
 SIZE = (1280, 800)
 PANEL_SIZE = (680, 450)
-CTRL_SHIFT_SPACE = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
-                   '\\"carbonModifiers\\":4608}"'
 NAME = "showSearchPanel"
-
-
-def step(text):
-    print(f"-- {text}", flush=True)
 
 
 class Weston:
@@ -91,26 +85,21 @@ class Weston:
 
 class WaylandWindowTest(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         self.weston = Weston()
-        self.cleanups.append(self.weston.close)
+        self.addCleanup(self.weston.close)
         self.portal = DesktopPortal()
-        self.cleanups.append(self.portal.close)
+        self.addCleanup(self.portal.close)
         self.tray = Tray()
-        self.cleanups.append(self.tray.close)
+        self.addCleanup(self.tray.close)
         self.weston.start_client("weston-flower")
         wait_for("the other window", lambda: any(title == "Flower"
                                                  for title, _ in self.weston.views()))
 
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
-
     def start(self, environment):
         # The session's variables, as a desktop sets them; the platform is the program's choice.
         app = App(environment=dict(environment, XDG_SESSION_TYPE="wayland", QT_QPA_PLATFORM=None))
-        self.cleanups.append(app.close)
+        self.addCleanup(app.close)
         self.tray.wait_for_item()
         app.wait_until_ready()
         wait_for("the bind", lambda: any(call.startswith(f"bind {NAME}")
