@@ -25,14 +25,12 @@ PROMPT = "Unlock Login Keyring"
 
 
 def lock_the_keyring():
-    bus = dbus.SessionBus()
     # The prompter is started by the bus, which was started before the X
     # server: it learns the display here, or it could show no prompt.
-    bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus").UpdateActivationEnvironment(
-        {"DISPLAY": os.environ["DISPLAY"]}, dbus_interface="org.freedesktop.DBus")
-    service = dbus.Interface(bus.get_object("org.freedesktop.secrets", "/org/freedesktop/secrets"),
-                             "org.freedesktop.Secret.Service")
-    service.Lock([service.ReadAlias("default")])
+    dbus.SessionBus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus") \
+        .UpdateActivationEnvironment({"DISPLAY": os.environ["DISPLAY"]},
+                                     dbus_interface="org.freedesktop.DBus")
+    keyring_item.lock()
 
 
 class KeyringPromptTest(unittest.TestCase):

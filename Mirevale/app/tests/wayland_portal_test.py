@@ -19,39 +19,28 @@ import unittest
 import accessibility
 from accessibility import key, settle
 from desktop_portal import DesktopPortal
-from desktop_session import (App, Tray, read_settings, remove_settings, screenshot,
-                             visible_windows, wait_for, write_settings)
+from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, read_settings, remove_settings,
+                             screenshot, shortcut_setting, step, visible_windows, wait_for,
+                             write_settings)
 
-CTRL_SHIFT_SPACE = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":49,' \
-                   '\\"carbonModifiers\\":4608}"'
-CTRL_ALT_P = 'KeyboardShortcuts_showSearchPanel="{\\"carbonKeyCode\\":35,' \
-             '\\"carbonModifiers\\":6144}"'
+CTRL_ALT_P = shortcut_setting(35, 6144)
 # A Wayland session whose XWayland is the world's X server; the program
 # chooses the windows' platform itself.
 WAYLAND = {"XDG_SESSION_TYPE": "wayland", "QT_QPA_PLATFORM": None, **accessibility.ENVIRONMENT}
 NAME = "showSearchPanel"
 
 
-def step(text):
-    print(f"-- {text}", flush=True)
-
-
 class WaylandPortalTest(unittest.TestCase):
     def setUp(self):
-        self.cleanups = []
         self.bus = accessibility.AccessibilityBus()
         remove_settings()
 
-    def tearDown(self):
-        for cleanup in reversed(self.cleanups):
-            cleanup()
-
     def start(self, portal):
-        self.cleanups.append(portal.close)
+        self.addCleanup(portal.close)
         tray = Tray()
-        self.cleanups.append(tray.close)
+        self.addCleanup(tray.close)
         app = App(environment=WAYLAND)
-        self.cleanups.append(app.close)
+        self.addCleanup(app.close)
         tray.wait_for_item()
         app.wait_until_ready()
         return app, tray, self.bus.application("Mirevale")
