@@ -4,6 +4,7 @@
 #include "git/HttpExchange.hpp"
 #include "git/ListingPage.hpp"
 #include "git/bitbucket/ListingRun.hpp"
+#include "git/bitbucket/Responses.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -96,6 +97,9 @@ private:
     domain::Status listEachWorkspace(const domain::Account& account, ListingRun& run,
                                      const WorkspaceAddress& firstAddress,
                                      const std::function<HandlePage()>& newPageHandler) const;
+    // The signed-in user, with only the `fields` asked for.
+    domain::Expected<AccountResponse> fetchUser(const domain::Account& account,
+                                                std::string_view fields) const;
     // What the pull-request listings name the user by: the UUID the account
     // check reported, or, for an account checked before it was kept, the one
     // Bitbucket reports now.

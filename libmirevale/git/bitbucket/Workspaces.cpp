@@ -84,27 +84,12 @@ domain::Status Client::listEachWorkspace(const domain::Account& account, Listing
 domain::Expected<std::string> Client::selectedUser(const domain::Account& account) const {
     if (!account.UserUUID.empty())
         return account.UserUUID;
-    auto address = buildURL(account, "user", {{"fields", "uuid"}});
-    if (!address)
-        return address.error();
-    auto request = newRequest(account, std::move(*address));
-    if (!request)
-        return request.error();
-    std::string uuid;
-    const auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
-        if (!answer)
-            return domain::Status(answer.error());
-        auto response = readAccountResponse(answer->body);
-        if (!response)
-            return domain::Status(response.error());
-        uuid = std::move(response->UUID);
-        return domain::Status();
-    });
-    if (failure)
-        return *failure;
-    if (uuid.empty())
+    auto user = fetchUser(account, "uuid");
+    if (!user)
+        return user.error();
+    if (user->UUID.empty())
         return domain::wrapFront(domain::ErrUnexpectedResponse(), "account answer names no uuid");
-    return uuid;
+    return std::move(user->UUID);
 }
 
 } // namespace mirevale::git::bitbucket
