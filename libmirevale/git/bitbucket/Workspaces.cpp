@@ -1,5 +1,4 @@
 #include "git/bitbucket/Client.hpp"
-#include "git/bitbucket/Query.hpp"
 #include "git/bitbucket/Responses.hpp"
 #include "git/bitbucket/WorkspaceFanOut.hpp"
 
