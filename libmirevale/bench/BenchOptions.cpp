@@ -44,6 +44,9 @@ options:
   --operations LIST     repositories,merge-requests (default both)
   --providers LIST      providers given to the accounts in rotation
                         (default github,gitlab,bitbucket)
+  --workspaces LIST     the workspaces each Bitbucket user is in, e.g. 1,10,50;
+                        each scenario runs with each count (default 1); every
+                        workspace has the scenario's pages of each listing
   --server-threads N    the server's event loops (default 4)
   --heap-slack-mib N    freed memory the C library keeps at the top of each
                         heap of the library's process, with the mmap
@@ -54,9 +57,11 @@ options:
                         a load is over
   --help                this text
 
-columns: wall time of the first and second call; the floor, the longest chain
-of pages one after the other times the delay (GitLab's merge requests are one
-request); for the second call, the time from the server's last answer to the
+columns: the workspaces of each Bitbucket user; wall time of the first and
+second call; the floor, the longest chain of pages one after the other times
+the delay (GitLab's merge requests are one request; a Bitbucket user's chain
+is the workspace listing, then the workspaces a few at a time); for the second
+call, the time from the server's last answer to the
 call's return; wall over floor; connections the server accepted during each call;
 the most threads the library's process had; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
@@ -104,6 +109,14 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
                     return {std::nullopt, "a scenario is written ACCOUNTSxPAGES, e.g. 50x10"};
                 options.scenarios.emplace_back(*accounts, *pages);
             }
+        } else if (name == "--workspaces") {
+            options.workspaces.clear();
+            for (const auto part : split(value)) {
+                const auto count = positive(part, 1);
+                if (!count)
+                    return {std::nullopt, "--workspaces takes positive whole numbers"};
+                options.workspaces.push_back(*count);
+            }
         } else if (name == "--operations") {
             options.operations.clear();
             for (const auto part : split(value)) {
@@ -130,7 +143,8 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
             return {std::nullopt, "unknown option: " + std::string(name)};
         }
     }
-    if (options.scenarios.empty() || options.operations.empty() || options.providers.empty())
+    if (options.scenarios.empty() || options.operations.empty() || options.providers.empty() ||
+        options.workspaces.empty())
         return {std::nullopt, "a list option was given empty"};
     return {options, {}};
 }

@@ -20,6 +20,8 @@ struct BenchOptions {
     bool trimAfterCall = false;
     std::vector<std::pair<int, int>> scenarios{
         {1, 1}, {10, 5}, {50, 10}, {200, 3}}; // accounts, pages
+    // The workspaces each Bitbucket user is in; every scenario runs with each count.
+    std::vector<int> workspaces{1};
     std::vector<Operation> operations{Operation::Repositories, Operation::MergeRequests};
     std::vector<Provider> providers{Provider::GitHub, Provider::GitLab, Provider::Bitbucket};
     bool help = false;

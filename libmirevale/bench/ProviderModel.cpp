@@ -1,5 +1,7 @@
 #include "ProviderModel.hpp"
 
+#include "git/bitbucket/Client.hpp"
+
 #include <algorithm>
 #include <charconv>
 
@@ -84,9 +86,10 @@ std::string_view providerKey(Provider provider) {
     return {};
 }
 
-ProviderModel::ProviderModel(int pages, int pageSize)
+ProviderModel::ProviderModel(int pages, int pageSize, int workspaces)
     : pages_(pages)
-    , pageSize_(pageSize) {}
+    , pageSize_(pageSize)
+    , workspaces_(workspaces) {}
 
 std::string ProviderModel::baseURL(std::string_view origin, Provider provider, int account) {
     std::string url(origin);
@@ -106,13 +109,21 @@ int ProviderModel::expectedItems(Provider provider, Operation operation) const {
     }
     // The Bitbucket client asks for 50 pull requests a page.
     if (provider == Provider::Bitbucket && operation == Operation::MergeRequests)
-        return pages_ * std::min(pageSize_, 50);
+        return workspaces_ * pages_ * std::min(pageSize_, 50);
+    if (provider == Provider::Bitbucket)
+        return workspaces_ * pages_ * pageSize_;
     return pages_ * pageSize_;
 }
 
 int ProviderModel::chainLength(Provider provider, Operation operation) const {
     if (provider == Provider::GitLab && operation == Operation::MergeRequests)
         return 1;
+    if (provider == Provider::Bitbucket) {
+        // The workspace listing, 100 to a page, then the workspaces a few at a
+        // time, each round as long as a workspace's pages.
+        constexpr int atOnce = static_cast<int>(git::bitbucket::Client::WorkspacesAtOnce);
+        return (workspaces_ + 99) / 100 + (workspaces_ + atOnce - 1) / atOnce * pages_;
+    }
     return pages_;
 }
 
@@ -230,69 +241,106 @@ Reply ProviderModel::gitLab(std::string_view body) const {
 
 Reply ProviderModel::bitbucket(std::string_view path, std::string_view query,
                                std::string_view origin) const {
+    const auto notFound =
+        Reply{404, R"({"type":"error","error":{"message":"Resource not found"}})"};
     const auto version = path.find("/2.0/");
     if (version == std::string_view::npos)
-        return {404, R"({"type":"error","error":{"message":"Resource not found"}})"};
+        return notFound;
     const auto resource = path.substr(version + 5);
+    const auto starts = [&](std::string_view prefix) {
+        return resource.substr(0, prefix.size()) == prefix;
+    };
     if (resource == "user")
-        return {200, R"({"username":"bucketeer"})"};
-    const bool repositories = resource == "repositories";
-    const bool pullRequests = resource.substr(0, 13) == "pullrequests/";
-    if (!repositories && !pullRequests)
-        return {404, R"({"type":"error","error":{"message":"Resource not found"}})"};
+        return {200, R"({"username":"bucketeer","uuid":"{b0c4e7e1-0000-4000-8000-000000000001}"})"};
+    // The listings across workspaces, gone since April 2026.
+    if (resource == "repositories" || starts("pullrequests/") || resource == "workspaces")
+        return {410, R"({"type":"error","error":{"message":"CHANGE-2770 - Functionality has )"
+                     R"(been deprecated"}})"};
 
     const int page = number(parameter(query, "page"));
     int size = pageSize_;
     if (const auto asked = parameter(query, "pagelen"); !asked.empty())
         size = std::min(size, std::max(1, number(asked)));
     std::string out;
+    if (resource == "user/workspaces") {
+        // Bitbucket's own default of 10, and at most 100.
+        const int asked = number(parameter(query, "pagelen"));
+        const int listPage = std::clamp(asked > 0 ? asked : 10, 1, 100);
+        out += "{\"values\":[";
+        for (int w = page * listPage; w < std::min(workspaces_, (page + 1) * listPage); ++w) {
+            if (w > page * listPage)
+                out += ",";
+            out += "{\"type\":\"workspace_access\",\"workspace\":{\"slug\":\"w" +
+                   std::to_string(w) + "\"}}";
+        }
+        out += "]";
+        if ((page + 1) * listPage < workspaces_)
+            nextLink(out, origin, path, query, page);
+        out += "}";
+        return {200, std::move(out)};
+    }
+    // /repositories/{workspace}, /workspaces/{workspace}/pullrequests/{user}
+    const bool repositories = starts("repositories/");
+    const bool pullRequests =
+        starts("workspaces/") && resource.find("/pullrequests/") != std::string_view::npos;
+    if (!repositories && !pullRequests)
+        return notFound;
+    const auto workspaceStart = resource.find('/') + 1;
+    const auto workspace =
+        resource.substr(workspaceStart, resource.find('/', workspaceStart) - workspaceStart);
+    const std::string prefix = std::string(workspace) + "-" + std::to_string(page) + "-";
+
     out.reserve(static_cast<std::size_t>(size) * 300 + 300);
     out += "{\"values\":[";
     for (int k = 0; k < size; ++k) {
-        const auto n = std::to_string(page) + "-" + std::to_string(k);
+        const auto n = prefix + std::to_string(k);
         if (k > 0)
             out += ",";
         if (repositories) {
-            out += "{\"uuid\":\"{5c0e9b5e-0000-4000-8000-" + n +
-                   "}\",\"full_name\":\"workspace/repository-" + n +
-                   "\",\"links\":{\"html\":{\"href\":\"https://bitbucket.example/workspace/"
-                   "repository-" +
-                   n + "\"}}}";
+            out += "{\"uuid\":\"{5c0e9b5e-0000-4000-8000-" + n + "}\",\"full_name\":\"" +
+                   std::string(workspace) + "/repository-" + n +
+                   "\",\"links\":{\"html\":{\"href\":\"https://bitbucket.example/" +
+                   std::string(workspace) + "/repository-" + n + "\"}}}";
         } else {
             out += "{\"id\":" + std::to_string(page * size + k + 1) +
                    ",\"title\":\"Retry uploads on a flaky network, take " + n +
-                   "\",\"destination\":{\"repository\":{\"full_name\":\"workspace/repository\","
-                   "\"uuid\":\"{5c0e9b5e-0000-4000-8000-000000000001}\"}},\"links\":{\"html\":"
-                   "{\"href\":\"https://bitbucket.example/workspace/repository/pull-requests/" +
-                   n + "\"}}}";
+                   "\",\"destination\":{\"repository\":{\"full_name\":\"" + std::string(workspace) +
+                   "/repository\",\"uuid\":\"{5c0e9b5e-0000-4000-8000-" + std::string(workspace) +
+                   "}\"}},\"links\":{\"html\":{\"href\":\"https://bitbucket.example/" +
+                   std::string(workspace) + "/repository/pull-requests/" + n + "\"}}}";
         }
     }
     out += "]";
-    if (page + 1 < pages_) {
-        // Bitbucket writes the whole address of the next page.
-        out += ",\"next\":\"";
-        out += origin;
-        out += path;
-        out += "?";
-        std::size_t start = 0;
-        bool first = true;
-        while (start < query.size()) {
-            const auto end = std::min(query.find('&', start), query.size());
-            const auto pair = query.substr(start, end - start);
-            if (pair.substr(0, 5) != "page=") {
-                if (!first)
-                    out += "&";
-                out += pair;
-                first = false;
-            }
-            start = end + 1;
-        }
-        out += first ? "page=" : "&page=";
-        out += std::to_string(page + 1);
-        out += "\"";
-    }
+    if (page + 1 < pages_)
+        nextLink(out, origin, path, query, page);
     out += "}";
     return {200, std::move(out)};
+}
+
+// Bitbucket writes the whole address of the next page: this one's, with the
+// next page number.
+void ProviderModel::nextLink(std::string& out, std::string_view origin, std::string_view path,
+                             std::string_view query, int page) {
+    out += ",\"next\":\"";
+    out += origin;
+    out += path;
+    out += "?";
+    std::size_t start = 0;
+    bool first = true;
+    while (start < query.size()) {
+        const auto end = std::min(query.find('&', start), query.size());
+        const auto pair = query.substr(start, end - start);
+        if (pair.substr(0, 5) != "page=") {
+            if (!first)
+                out += "&";
+            out += pair;
+            first = false;
+        }
+        start = end + 1;
+    }
+    out += first ? "page=" : "&page=";
+    out += std::to_string(page + 1);
+    out += "\"";
 }
 
 } // namespace mirevale::bench

@@ -20,11 +20,13 @@ struct Reply {
 // The three providers' web APIs as far as the library uses them, played with
 // made-up items: every listing has `pages` pages of `pageSize` items (Bitbucket
 // pull requests at most the "pagelen" asked for), GitLab's merge requests come
-// in one answer. Every account's base address starts with a path that names
-// its provider, which is how one server plays all three.
+// in one answer. A Bitbucket user is in `workspaces` workspaces, each with such
+// listings, and the listings across workspaces answer 410 as Bitbucket Cloud's
+// do. Every account's base address starts with a path that names its
+// provider, which is how one server plays all three.
 class ProviderModel {
 public:
-    ProviderModel(int pages, int pageSize);
+    ProviderModel(int pages, int pageSize, int workspaces = 1);
 
     // The account's base address below the server's origin ("http://host:port").
     static std::string baseURL(std::string_view origin, Provider provider, int account);
@@ -43,9 +45,12 @@ private:
     Reply gitHub(std::string_view body) const;
     Reply gitLab(std::string_view body) const;
     Reply bitbucket(std::string_view path, std::string_view query, std::string_view origin) const;
+    static void nextLink(std::string& out, std::string_view origin, std::string_view path,
+                         std::string_view query, int page);
 
     int pages_;
     int pageSize_;
+    int workspaces_;
 };
 
 } // namespace mirevale::bench

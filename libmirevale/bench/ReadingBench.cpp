@@ -57,8 +57,9 @@ std::string pageBody(const ProviderModel& model, Provider provider, Operation op
     case Provider::Bitbucket:
         return model
             .answer("GET",
-                    repositories ? "/bitbucket/a0/2.0/repositories?page=1&pagelen=100"
-                                 : "/bitbucket/a0/2.0/pullrequests/user?page=1&pagelen=50",
+                    repositories
+                        ? "/bitbucket/a0/2.0/repositories/w0?page=1&pagelen=100"
+                        : "/bitbucket/a0/2.0/workspaces/w0/pullrequests/%7Bu%7D?page=1&pagelen=50",
                     origin, true, {})
             .body;
     }

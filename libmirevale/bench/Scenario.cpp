@@ -99,7 +99,11 @@ std::string listRequest(const ScenarioSettings& settings, int port) {
                    std::string(providerKey(provider)) + "\",\"username\":\"user" +
                    std::to_string(i) + "\",\"url\":\"" +
                    ProviderModel::baseURL(origin, provider, i) + "\",\"token\":\"bench-token-" +
-                   std::to_string(i) + "\"}";
+                   std::to_string(i) + "\"";
+        // As the account check leaves a Bitbucket account.
+        if (provider == Provider::Bitbucket)
+            request += ",\"userUUID\":\"{b0c4e7e1-0000-4000-8000-000000000001}\"";
+        request += "}";
     }
     request += "]}";
     return request;
@@ -138,8 +142,8 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
     // Names for profilers: the library's threads inherit the scenario's name.
     prctl(PR_SET_NAME, "bench-server");
     try {
-        ProviderServer server(ProviderModel(settings.pages, settings.pageSize), settings.latency,
-                              counters);
+        ProviderServer server(ProviderModel(settings.pages, settings.pageSize, settings.workspaces),
+                              settings.latency, counters);
         const int port = server.listen();
         if (write(portWriter, &port, sizeof port) != sizeof port)
             _exit(1);
@@ -161,7 +165,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
     prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 
-    const ProviderModel model(settings.pages, settings.pageSize);
+    const ProviderModel model(settings.pages, settings.pageSize, settings.workspaces);
     const auto used = std::min<std::size_t>(settings.providers.size(), settings.accounts);
     for (int i = 0; i < settings.accounts; ++i)
         figures.expectedItems += model.expectedItems(

@@ -98,57 +98,63 @@ int main(int argc, char** argv) {
                 options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
                 options.heapSlackMiB, options.trimAfterCall ? ", trimmed after each call" : "",
                 load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | "
-                "%7s | %7s\n",
-                "AxP", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2", "ratio1",
-                "ratio2", "conn1", "conn2", "threads", "cpu1", "cpu2", "items2", "faults2", "RSS");
-    std::printf("%-8s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s %8s | "
-                "%7s | %7s\n",
-                "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k", "ms/1k",
-                "ms/1k", "/1k", "MiB");
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s "
+                "%8s | %7s | %7s\n",
+                "AxP", "ws", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2",
+                "ratio1", "ratio2", "conn1", "conn2", "threads", "cpu1", "cpu2", "items2",
+                "faults2", "RSS");
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s "
+                "%8s | %7s | %7s\n",
+                "", "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k",
+                "ms/1k", "ms/1k", "/1k", "MiB");
 
     std::vector<std::string> notes;
-    for (const auto& [accounts, pages] : options.scenarios) {
-        for (const auto operation : options.operations) {
-            const ScenarioSettings settings{
-                .accounts = accounts,
-                .pages = pages,
-                .pageSize = options.pageSize,
-                .latency = std::chrono::milliseconds(options.latencyMs),
-                .operation = operation,
-                .providers = options.providers,
-                .serverThreads = options.serverThreads,
-                .heapSlackMiB = options.heapSlackMiB,
-                .trimAfterCall = options.trimAfterCall,
-            };
-            const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
-            const char* name =
-                operation == Operation::Repositories ? "repositories" : "merge-requests";
-            ScenarioFigures figures;
-            int threads = 0;
-            if (!runInChild(settings, figures, threads)) {
-                std::printf("%-8s %-14s the scenario's process failed\n", label.c_str(), name);
-                continue;
+    for (const int workspaces : options.workspaces) {
+        for (const auto& [accounts, pages] : options.scenarios) {
+            for (const auto operation : options.operations) {
+                const ScenarioSettings settings{
+                    .accounts = accounts,
+                    .pages = pages,
+                    .pageSize = options.pageSize,
+                    .workspaces = workspaces,
+                    .latency = std::chrono::milliseconds(options.latencyMs),
+                    .operation = operation,
+                    .providers = options.providers,
+                    .serverThreads = options.serverThreads,
+                    .heapSlackMiB = options.heapSlackMiB,
+                    .trimAfterCall = options.trimAfterCall,
+                };
+                const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
+                const std::string noteLabel = label + " w" + std::to_string(workspaces);
+                const char* name =
+                    operation == Operation::Repositories ? "repositories" : "merge-requests";
+                ScenarioFigures figures;
+                int threads = 0;
+                if (!runInChild(settings, figures, threads)) {
+                    std::printf("%-8s %4d %-14s the scenario's process failed\n", label.c_str(),
+                                workspaces, name);
+                    continue;
+                }
+                const auto& first = figures.calls[0];
+                const auto& second = figures.calls[1];
+                const auto ratio = [&](double wall) {
+                    return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
+                };
+                std::printf("%-8s %4d %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | "
+                            "%5llu %5llu | %7d | %8.3f %8.3f %8.3f | %7.1f | %7.1f%s\n",
+                            label.c_str(), workspaces, name, second.items, first.requests,
+                            first.wallMs, second.wallMs, figures.floorMs, second.tailMs,
+                            ratio(first.wallMs), ratio(second.wallMs), first.accepted,
+                            second.accepted, threads, perThousand(first.cpuMs, first.items),
+                            perThousand(second.cpuMs, second.items),
+                            perThousand(second.cpuMs - second.httpCpuMs, second.items),
+                            perThousand(static_cast<double>(second.pageFaults), second.items),
+                            static_cast<double>(figures.peakRssKiB) / 1024.0,
+                            first.complete && second.complete ? "" : "  *");
+                std::fflush(stdout);
+                if (figures.problem[0] != '\0')
+                    notes.push_back(noteLabel + " " + name + ": " + figures.problem);
             }
-            const auto& first = figures.calls[0];
-            const auto& second = figures.calls[1];
-            const auto ratio = [&](double wall) {
-                return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
-            };
-            std::printf("%-8s %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | %5llu "
-                        "%5llu | %7d | %8.3f %8.3f %8.3f | %7.1f | %7.1f%s\n",
-                        label.c_str(), name, second.items, first.requests, first.wallMs,
-                        second.wallMs, figures.floorMs, second.tailMs, ratio(first.wallMs),
-                        ratio(second.wallMs), first.accepted, second.accepted, threads,
-                        perThousand(first.cpuMs, first.items),
-                        perThousand(second.cpuMs, second.items),
-                        perThousand(second.cpuMs - second.httpCpuMs, second.items),
-                        perThousand(static_cast<double>(second.pageFaults), second.items),
-                        static_cast<double>(figures.peakRssKiB) / 1024.0,
-                        first.complete && second.complete ? "" : "  *");
-            std::fflush(stdout);
-            if (figures.problem[0] != '\0')
-                notes.push_back(label + " " + name + ": " + figures.problem);
         }
     }
     printReadingTable(options);

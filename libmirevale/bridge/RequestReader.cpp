@@ -20,13 +20,13 @@ using json::readString;
 namespace {
 
 Status readAccount(const Json& value, std::string_view field, Account& account) {
-    const std::pair<std::string_view, std::string*> fields[] = {
-        {"id", &account.ID},
-        {"provider", &account.Provider},
-        {"username", &account.Username},
-        {"url", &account.URL},
-        {"token", &account.Token},
-        {"signInName", &account.SignInName}};
+    const std::pair<std::string_view, std::string*> fields[] = {{"id", &account.ID},
+                                                                {"provider", &account.Provider},
+                                                                {"username", &account.Username},
+                                                                {"url", &account.URL},
+                                                                {"token", &account.Token},
+                                                                {"signInName", &account.SignInName},
+                                                                {"userUUID", &account.UserUUID}};
     return readObject(value, field, [&](std::string_view key, const Json& child) -> Status {
         for (const auto& [name, target] : fields)
             if (keyMatches(key, name))

@@ -77,6 +77,8 @@ void writeAccount(JsonWriter& writer, const domain::Account& account) {
     // Only where it was sent: an account without one is answered as it always was.
     if (!account.SignInName.empty())
         writer.key("signInName").string(account.SignInName);
+    if (!account.UserUUID.empty())
+        writer.key("userUUID").string(account.UserUUID);
     writer.key("url").string(account.URL).key("token").string(account.Token).endObject();
 }
 

@@ -21,6 +21,10 @@ struct Account {
     // Bitbucket API token goes with the account's e-mail address. Empty for
     // accounts that sign in with "username".
     std::string SignInName;
+    // The user's Bitbucket UUID, braces included, as the account check reported
+    // it: the name the workspaces' pull-request listings take. Empty for
+    // accounts checked before it was kept, and for the other providers.
+    std::string UserUUID;
 
     bool operator==(const Account&) const = default;
 };

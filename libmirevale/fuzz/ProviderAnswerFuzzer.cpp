@@ -98,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bitbucketAccount = bitbucket::readAccountResponse(body);
     answerAccount(bitbucketAccount ? domain::Status{} : domain::Status{bitbucketAccount.error()},
                   bitbucketAccount ? bitbucketAccount->Username : "");
+    // The slugs go into request paths, never into an answer: reading is all.
+    (void)bitbucket::readWorkspacesResponse(body);
     return 0;
 }

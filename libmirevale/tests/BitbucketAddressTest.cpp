@@ -80,52 +80,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BitbucketAddress, FirstPagesAreByteExact) {
     const auto base = accountAt("https://api.bitbucket.org/2.0");
-    EXPECT_EQ(*Client::buildURL(base, "user", {{"fields", "username"}}),
-              "https://api.bitbucket.org/2.0/user?fields=username");
-    EXPECT_EQ(*Client::buildMergeRequestsURL(base),
-              std::string("https://api.bitbucket.org/2.0/pullrequests/alice?") +
-                  mergeRequestsQuery);
-    EXPECT_EQ(*Client::buildURL(base, "repositories",
-                                {{"role", "member"},
-                                 {"fields", "values.uuid,values.full_name,values.links.html,next"},
-                                 {"pagelen", "100"}}),
-              std::string("https://api.bitbucket.org/2.0/repositories?") + repositoriesQuery);
+    EXPECT_EQ(*Client::buildURL(base, "user", {{"fields", "username,uuid"}}),
+              "https://api.bitbucket.org/2.0/user?fields=username%2Cuuid");
+    EXPECT_EQ(*Client::buildWorkspacesURL(base),
+              "https://api.bitbucket.org/2.0/user/workspaces?fields=values.workspace.slug%2Cnext&"
+              "pagelen=100");
+    EXPECT_EQ(*Client::buildRepositoriesURL(base, "acme"),
+              std::string("https://api.bitbucket.org/2.0/repositories/acme?") + repositoriesQuery);
+    EXPECT_EQ(
+        *Client::buildMergeRequestsURL(base, "acme", "{b6f1c0de-0000-4000-8000-00000000000a}"),
+        std::string("https://api.bitbucket.org/2.0/workspaces/acme/pullrequests/"
+                    "%7Bb6f1c0de-0000-4000-8000-00000000000a%7D?") +
+            mergeRequestsQuery);
 }
 
-struct UserCase {
+struct SegmentCase {
     const char* name;
-    const char* username;
-    const char* path; // "!" and the error text when it must fail
+    const char* text;    // as the workspace's slug and as the selected user
+    const char* segment; // "!" when it must fail
 };
 
-class BitbucketUserPath : public ::testing::TestWithParam<UserCase> {};
+class BitbucketPathSegment : public ::testing::TestWithParam<SegmentCase> {};
 
-TEST_P(BitbucketUserPath, KeepsTheUserNameOneSegment) {
-    auto url = Client::buildMergeRequestsURL(accountAt("https://h/2.0/", GetParam().username));
-    const std::string expected = GetParam().path;
+TEST_P(BitbucketPathSegment, KeepsSlugAndUserOneSegmentEach) {
+    const auto base = accountAt("https://h/2.0/");
+    const std::string text = GetParam().text;
+    const std::string expected = GetParam().segment;
+    auto pullRequests = Client::buildMergeRequestsURL(base, "ws", text);
     if (expected.front() == '!') {
-        ASSERT_FALSE(url);
-        EXPECT_EQ(url.error().message(), expected.substr(1));
-        EXPECT_EQ(url.error().code(), 0);
+        // Nothing to name would reach the listings across every workspace.
+        const std::pair<domain::Expected<std::string>, std::string> refused[] = {
+            {pullRequests, "missing user"},
+            {Client::buildMergeRequestsURL(base, text, "{u}"), "missing workspace"},
+            {Client::buildRepositoriesURL(base, text), "missing workspace"},
+        };
+        for (const auto& [url, message] : refused) {
+            ASSERT_FALSE(url) << *url;
+            EXPECT_EQ(url.error().message(), message);
+            EXPECT_EQ(url.error().code(), 0);
+        }
         return;
     }
-    ASSERT_TRUE(url) << url.error().message();
-    EXPECT_EQ(*url, "https://h" + expected + "?" + mergeRequestsQuery);
+    ASSERT_TRUE(pullRequests) << pullRequests.error().message();
+    EXPECT_EQ(*pullRequests,
+              "https://h/2.0/workspaces/ws/pullrequests/" + expected + "?" + mergeRequestsQuery);
+    EXPECT_EQ(*Client::buildMergeRequestsURL(base, text, "{u}"),
+              "https://h/2.0/workspaces/" + expected + "/pullrequests/%7Bu%7D?" +
+                  mergeRequestsQuery);
+    EXPECT_EQ(*Client::buildRepositoriesURL(base, text),
+              "https://h/2.0/repositories/" + expected + "?" + repositoriesQuery);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bitbucket, BitbucketUserPath,
-    ::testing::Values(UserCase{"plain", "alice_b-c.d~", "/2.0/pullrequests/alice_b-c.d~"},
-                      UserCase{"slash", "team/other", "/2.0/pullrequests/team%2Fother"},
-                      UserCase{"climb", "../../user", "/2.0/pullrequests/..%2F..%2Fuser"},
-                      UserCase{"dotDot", "..", "/2.0/pullrequests/%2E%2E"},
-                      UserCase{"dot", ".", "/2.0/pullrequests/%2E"},
-                      UserCase{"queryAndFragment", "a?b#c", "/2.0/pullrequests/a%3Fb%23c"},
-                      UserCase{"uuid", "{1-2}", "/2.0/pullrequests/%7B1-2%7D"},
-                      UserCase{"nonAscii", "j\xC3\xB6rg", "/2.0/pullrequests/j%C3%B6rg"},
-                      UserCase{"percent", "a%2Fb", "/2.0/pullrequests/a%252Fb"},
-                      UserCase{"empty", "", "!missing user name"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bitbucket, BitbucketPathSegment,
+                         ::testing::Values(SegmentCase{"plain", "alice_b-c.d~", "alice_b-c.d~"},
+                                           SegmentCase{"slash", "team/other", "team%2Fother"},
+                                           SegmentCase{"climb", "../../user", "..%2F..%2Fuser"},
+                                           SegmentCase{"dotDot", "..", "%2E%2E"},
+                                           SegmentCase{"dot", ".", "%2E"},
+                                           SegmentCase{"queryAndFragment", "a?b#c", "a%3Fb%23c"},
+                                           SegmentCase{"uuid", "{1-2}", "%7B1-2%7D"},
+                                           SegmentCase{"nonAscii", "j\xC3\xB6rg", "j%C3%B6rg"},
+                                           SegmentCase{"percent", "a%2Fb", "a%252Fb"},
+                                           SegmentCase{"empty", "", "!"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(BitbucketQuery, FormEncodesEveryByteButTheUnreserved) {
     EXPECT_EQ(git::bitbucket::formEncode("aZ09-._~"), "aZ09-._~");

@@ -1,10 +1,15 @@
+#include "BitbucketCloud.hpp"
 #include "LibraryCall.hpp"
 #include "LoopbackServer.hpp"
 #include "domain/Base64.hpp"
+#include "git/BatchClient.hpp"
 #include "git/HttpClient.hpp"
+#include "git/ItemCollector.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "mirevale/libmirevale.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -14,6 +19,7 @@
 
 using namespace mirevale;
 using Json = nlohmann::json;
+using mirevale::testing::BitbucketCloud;
 using mirevale::testing::LoopbackServer;
 
 namespace {
@@ -23,9 +29,26 @@ constexpr const char* repositoriesQuery =
 constexpr const char* mergeRequestsQuery =
     "fields=values.id%2Cvalues.title%2Cvalues.destination.repository.full_name%2Cvalues."
     "destination.repository.uuid%2Cvalues.links.html%2Cnext&pagelen=50&state=open";
+constexpr const char* accountTarget = "/2.0/user?fields=username%2Cuuid";
 constexpr const char* password = "app-s3cret";
+// The user's UUID as the account check reports it, and as a path segment.
+constexpr const char* userUUID = "{5d1e0c4a-0000-4000-8000-0000000000aa}";
+constexpr const char* userSegment = "%7B5d1e0c4a-0000-4000-8000-0000000000aa%7D";
 
 using Call = mirevale::testing::LibraryFunction;
+
+std::string workspacesTarget() {
+    return std::string("/2.0/user/workspaces?") + BitbucketCloud::WorkspacesQuery;
+}
+
+std::string repositoriesTarget(const std::string& workspace) {
+    return "/2.0/repositories/" + workspace + "?" + repositoriesQuery;
+}
+
+std::string pullRequestsTarget(const std::string& workspace,
+                               const std::string& user = userSegment) {
+    return "/2.0/workspaces/" + workspace + "/pullrequests/" + user + "?" + mergeRequestsQuery;
+}
 
 Json call(Call function, const Json& request) {
     const std::string copy = mirevale::testing::callLibrary(function, request.dump());
@@ -35,13 +58,12 @@ Json call(Call function, const Json& request) {
     return parsed;
 }
 
+// An account of five keys, saved with an app password, as the account check
+// of the day left it: with the user's UUID.
 Json account(const std::string& url, const std::string& username = "alice",
              const std::string& token = password) {
-    return {{"id", "ACC"},
-            {"provider", "bitbucket"},
-            {"username", username},
-            {"url", url},
-            {"token", token}};
+    return {{"id", "ACC"}, {"provider", "bitbucket"}, {"username", username},
+            {"url", url},  {"token", token},          {"userUUID", userUUID}};
 }
 
 // An account that signs in with its e-mail address and an API token.
@@ -62,59 +84,9 @@ Json list(const Json& accountObject) {
     return {{"accounts", Json::array({accountObject})}};
 }
 
-// Plays Bitbucket: answers each path-and-query exactly as listed, anything
-// else with 404.
-struct Bitbucket {
-    struct Answer {
-        int status = 200;
-        std::string body;
-    };
-
-    Bitbucket() {
-        server.handle([this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            if (!authorization.empty() &&
-                request.get_header_value("Authorization") != authorization) {
-                response.status = 401;
-                response.set_content(R"({"type":"error"})", "application/json");
-                return;
-            }
-            const auto found = answers.find(request.target);
-            if (found == answers.end()) {
-                response.status = 404;
-                response.set_content(R"({"type":"error"})", "application/json");
-                return;
-            }
-            response.status = found->second.status;
-            response.set_content(found->second.body, "application/json");
-        });
-    }
-
-    void answer(const std::string& target, std::string body, int status = 200) {
-        std::lock_guard lock(mutex);
-        answers[target] = Answer{status, std::move(body)};
-    }
-
-    // Every request without exactly this "Authorization" value gets 401.
-    void accept(std::string value) {
-        std::lock_guard lock(mutex);
-        authorization = std::move(value);
-    }
-
-    std::string url(const std::string& path = "/2.0") const { return server.baseURL() + path; }
-
-    std::vector<std::string> targets() const {
-        std::vector<std::string> out;
-        for (const auto& request : server.requests())
-            out.push_back(request.target);
-        return out;
-    }
-
-    LoopbackServer server;
-    std::mutex mutex;
-    std::map<std::string, Answer> answers;
-    std::string authorization;
-};
+std::string page(const std::string& values, const std::string& next = "") {
+    return BitbucketCloud::page(values, next);
+}
 
 std::string repositoryJson(const std::string& uuid, const std::string& name) {
     return Json{{"uuid", uuid},
@@ -132,11 +104,30 @@ std::string pullRequestJson(int id, const std::string& title, const std::string&
         .dump();
 }
 
-std::string page(const std::string& values, const std::string& next = "") {
-    std::string body = R"({"pagelen":100,"values":[)" + values + "]";
-    if (!next.empty())
-        body += R"(,"next":")" + next + "\"";
-    return body + "}";
+Json repositoryItem(const std::string& uuid, const std::string& name) {
+    return {{"id", domain::itemID("ACC", uuid)},
+            {"accountID", "ACC"},
+            {"name", name},
+            {"url", "https://bitbucket.org/" + name}};
+}
+
+Json pullRequestItem(int id, const std::string& title, const std::string& uuid,
+                     const std::string& repository) {
+    return {{"id", domain::itemID("ACC", uuid + "-" + std::to_string(id))},
+            {"accountID", "ACC"},
+            {"name", title},
+            {"url", "https://bitbucket.org/pr/" + std::to_string(id)},
+            {"repositoryName", repository},
+            {"isOwner", true}};
+}
+
+// The items of several workspaces arrive in the order of their answers.
+Json sorted(Json items) {
+    if (!items.is_array())
+        return items;
+    std::sort(items.begin(), items.end(),
+              [](const Json& a, const Json& b) { return a["name"] < b["name"]; });
+    return items;
 }
 
 void expectOneError(Json answer, int code, const std::string& messageStart = "") {
@@ -147,21 +138,32 @@ void expectOneError(Json answer, int code, const std::string& messageStart = "")
     EXPECT_EQ(message.rfind(messageStart, 0), 0u) << message;
 }
 
+// One workspace, "ws", for the tests of everything but the workspaces.
+void oneWorkspace(BitbucketCloud& bitbucket) {
+    bitbucket.workspaces({"ws"});
+}
+
+// -- the account check
+
 TEST(BitbucketClient, ConfirmsTheAccountWithTheNameAsBitbucketWritesIt) {
-    Bitbucket bitbucket;
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":"Alice","nickname":"x"})");
-    Json answer = call(getAccount, {{"account", account(bitbucket.url(), "alice")}});
+    BitbucketCloud bitbucket;
+    bitbucket.answer(accountTarget, R"({"username":"Alice","nickname":"x"})");
+    Json fiveKeys = account(bitbucket.url(), "alice");
+    fiveKeys.erase("userUUID");
+    Json answer = call(getAccount, {{"account", fiveKeys}});
     EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
-    EXPECT_EQ(answer["data"]["account"], account(bitbucket.url(), "Alice"));
+    Json expected = fiveKeys;
+    expected["username"] = "Alice";
+    EXPECT_EQ(answer["data"]["account"], expected);
     ASSERT_EQ(bitbucket.server.requests().size(), 1u);
     EXPECT_EQ(bitbucket.server.requests()[0].method, "GET");
 }
 
 TEST(BitbucketClient, AnAccountAnswerWithoutUserNameKeepsTheCheckedName) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     for (const char* body :
          {R"({"display_name":"Alice A."})", R"({"username":null})", R"({"username":""})"}) {
-        bitbucket.answer("/2.0/user?fields=username", body);
+        bitbucket.answer(accountTarget, body);
         Json answer = call(getAccount, {{"account", account(bitbucket.url(), "alice")}});
         EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
         EXPECT_EQ(answer["data"]["account"]["username"], "alice") << body;
@@ -169,35 +171,39 @@ TEST(BitbucketClient, AnAccountAnswerWithoutUserNameKeepsTheCheckedName) {
 }
 
 // Bitbucket Cloud takes an API token with the Atlassian account's e-mail
-// address; the account check then reports the user name, which the
-// pull-request path takes, while every request still signs in with the e-mail.
-TEST(BitbucketClient, SignsInWithTheEmailAndAsksForPullRequestsUnderTheReportedName) {
-    Bitbucket bitbucket;
+// address; the account check reports the user name, which the lists show,
+// and the UUID, which the pull-request listings take, while every request
+// still signs in with the e-mail address.
+TEST(BitbucketClient, SignsInWithTheEmailAndKeepsTheReportedNameAndUUID) {
+    BitbucketCloud bitbucket;
     bitbucket.accept(basic(email, apiToken));
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":"alice_a","uuid":"{u-1}"})");
-    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery,
-                     page(repositoryJson("{r}", "alice_a/app")));
-    bitbucket.answer(std::string("/2.0/pullrequests/alice_a?") + mergeRequestsQuery,
-                     page(pullRequestJson(3, "Fix", "{r}", "alice_a/app")));
+    bitbucket.answer(accountTarget,
+                     std::string(R"({"username":"alice_a","uuid":")") + userUUID + "\"}");
+    oneWorkspace(bitbucket);
+    bitbucket.answer(repositoriesTarget("ws"), page(repositoryJson("{r}", "ws/app")));
+    bitbucket.answer(pullRequestsTarget("ws"), page(pullRequestJson(3, "Fix", "{r}", "ws/app")));
 
-    const std::string checked = mirevale::testing::callLibrary(
-        getAccount, Json{{"account", emailAccount(bitbucket.url())}}.dump());
-    // The reported name in "username", the sign-in name beside it.
+    Json unchecked = emailAccount(bitbucket.url());
+    unchecked.erase("userUUID");
+    const std::string checked =
+        mirevale::testing::callLibrary(getAccount, Json{{"account", unchecked}}.dump());
+    // The reported name in "username", the sign-in name and the UUID beside it.
     EXPECT_EQ(checked, R"({"errors":null,"data":{"account":{"id":"ACC","provider":"bitbucket",)"
-                       R"("username":"alice_a","signInName":"alice.a@example.com","url":")" +
-                           bitbucket.url() + R"(","token":"ATATT3xFfGF0-api-token"}}})");
+                       R"("username":"alice_a","signInName":"alice.a@example.com","userUUID":")" +
+                           std::string(userUUID) + R"(","url":")" + bitbucket.url() +
+                           R"(","token":"ATATT3xFfGF0-api-token"}}})");
     const Json confirmed = Json::parse(checked)["data"]["account"];
 
     Json repositories = call(getRepositories, list(confirmed));
     EXPECT_TRUE(repositories["errors"].is_null()) << repositories.dump();
-    EXPECT_EQ(repositories["data"]["repositories"][0]["name"], "alice_a/app");
+    EXPECT_EQ(repositories["data"]["repositories"][0]["name"], "ws/app");
     Json mergeRequests = call(getMergeRequests, list(confirmed));
     EXPECT_TRUE(mergeRequests["errors"].is_null()) << mergeRequests.dump();
     EXPECT_EQ(mergeRequests["data"]["mergeRequests"][0]["name"], "Fix");
 
     const auto requests = bitbucket.server.requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[2].target, std::string("/2.0/pullrequests/alice_a?") + mergeRequestsQuery);
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[4].target, pullRequestsTarget("ws"));
     for (const auto& request : requests) {
         EXPECT_EQ(request.headers.find("authorization")->second, basic(email, apiToken));
         EXPECT_EQ(request.target.find("example.com"), std::string::npos) << request.target;
@@ -207,29 +213,31 @@ TEST(BitbucketClient, SignsInWithTheEmailAndAsksForPullRequestsUnderTheReportedN
 // An account of five keys signs in with its user name, and its answer is the
 // one it always was, key for key.
 TEST(BitbucketClient, AnAccountWithoutSignInNameSignsInWithItsUserName) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     bitbucket.accept(basic("alice", password));
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":"alice"})");
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery, page(""));
-    Json emptySignInName = account(bitbucket.url());
+    bitbucket.answer(accountTarget, R"({"username":"alice"})");
+    oneWorkspace(bitbucket);
+    bitbucket.answer(pullRequestsTarget("ws"), page(""));
+    Json fiveKeys = account(bitbucket.url());
+    fiveKeys.erase("userUUID");
+    Json emptySignInName = fiveKeys;
     emptySignInName["signInName"] = "";
-    for (const Json& object : {account(bitbucket.url()), emptySignInName}) {
+    for (const Json& object : {fiveKeys, emptySignInName}) {
         EXPECT_EQ(mirevale::testing::callLibrary(getAccount, Json{{"account", object}}.dump()),
                   R"({"errors":null,"data":{"account":{"id":"ACC","provider":"bitbucket",)"
                   R"("username":"alice","url":")" +
                       bitbucket.url() + R"(","token":"app-s3cret"}}})");
-        EXPECT_TRUE(call(getMergeRequests, list(object))["errors"].is_null());
     }
+    EXPECT_TRUE(call(getMergeRequests, list(account(bitbucket.url())))["errors"].is_null());
     EXPECT_EQ(bitbucket.server.requests().size(), 4u);
 }
 
 // Signed in with the e-mail address, an answer without a user name leaves
-// nothing to ask for pull requests with: the check fails rather than add an
-// account whose every load would.
+// the account nothing to be shown by: the check fails.
 TEST(BitbucketClient, AnEmailAccountWhoseCheckNamesNoUserIsRefused) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     for (const char* body : {R"({"display_name":"Alice A."})", R"({"username":""})"}) {
-        bitbucket.answer("/2.0/user?fields=username", body);
+        bitbucket.answer(accountTarget, body);
         Json answer = call(getAccount, {{"account", emailAccount(bitbucket.url())}});
         expectOneError(answer, 102,
                        "fetch \"bitbucket\" account: unexpected response: account answer "
@@ -238,12 +246,384 @@ TEST(BitbucketClient, AnEmailAccountWhoseCheckNamesNoUserIsRefused) {
     }
 }
 
+TEST(BitbucketClient, AccountCheckFailuresKeepTheirCodes) {
+    BitbucketCloud bitbucket;
+    bitbucket.answer(accountTarget, "", 401);
+    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 101,
+                   "fetch \"bitbucket\" account: unauthorized");
+    bitbucket.answer(accountTarget, R"({"username":7})");
+    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 0,
+                   "fetch \"bitbucket\" account: json: cannot read number");
+    bitbucket.answer(accountTarget, "");
+    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 0,
+                   "fetch \"bitbucket\" account: json:");
+}
+
+// -- the workspaces
+
+// Repositories of three workspaces: the listing of workspaces in two pages,
+// one workspace's repositories in two pages, one workspace empty.
+TEST(BitbucketWorkspaces, ListsTheRepositoriesOfEveryWorkspace) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt", "quiet"}, 2);
+    const std::string second = bitbucket.url("/2.0/repositories/acme?page=2");
+    bitbucket.answer(repositoriesTarget("acme"), page(repositoryJson("{a1}", "acme/one") + "," +
+                                                          repositoryJson("{a2}", "acme/two"),
+                                                      second));
+    bitbucket.answer("/2.0/repositories/acme?page=2", page(repositoryJson("{a3}", "acme/three")));
+    bitbucket.answer(repositoriesTarget("bolt"), page(repositoryJson("{b1}", "bolt/nut")));
+    bitbucket.answer(repositoriesTarget("quiet"), page(""));
+
+    Json answer = call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a")));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    // Ids as they always were: the account's and the repository's own.
+    const Json expected = Json::array({
+        repositoryItem("{a1}", "acme/one"),
+        repositoryItem("{a3}", "acme/three"),
+        repositoryItem("{a2}", "acme/two"),
+        repositoryItem("{b1}", "bolt/nut"),
+    });
+    EXPECT_EQ(sorted(answer["data"]["repositories"]), expected);
+    EXPECT_EQ(repositoryItem("{a1}", "acme/one")["id"], "QUNDLXthMX0="); // "ACC-{a1}"
+    // A workspace's pages keep their order.
+    const auto& items = answer["data"]["repositories"];
+    const auto at = [&](const std::string& name) {
+        return std::find_if(items.begin(), items.end(),
+                            [&](const Json& item) { return item["name"] == name; });
+    };
+    EXPECT_LT(at("acme/two"), at("acme/three"));
+
+    auto targets = bitbucket.targets();
+    EXPECT_EQ(targets.front(), workspacesTarget());
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+    std::sort(targets.begin(), targets.end());
+    std::vector<std::string> asked{
+        repositoriesTarget("acme"), "/2.0/repositories/acme?page=2",
+        repositoriesTarget("bolt"), repositoriesTarget("quiet"),
+        workspacesTarget(),         workspacesTarget() + "&page=2",
+    };
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(targets, asked);
+}
+
+TEST(BitbucketWorkspaces, ListsTheUsersPullRequestsOfEveryWorkspace) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt", "quiet"}, 2);
+    bitbucket.answer(pullRequestsTarget("acme"),
+                     page(pullRequestJson(7, "Fix one", "{a1}", "acme/one")));
+    bitbucket.answer(pullRequestsTarget("bolt"),
+                     page(pullRequestJson(7, "Fix nut", "{b1}", "bolt/nut") + "," +
+                          pullRequestJson(8, "Oil nut", "{b1}", "bolt/nut")));
+    bitbucket.answer(pullRequestsTarget("quiet"), page(""));
+
+    Json answer = call(getMergeRequests, list(emailAccount(bitbucket.url(), "alice_a")));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    const Json expected = Json::array({
+        pullRequestItem(7, "Fix nut", "{b1}", "bolt/nut"),
+        pullRequestItem(7, "Fix one", "{a1}", "acme/one"),
+        pullRequestItem(8, "Oil nut", "{b1}", "bolt/nut"),
+    });
+    EXPECT_EQ(sorted(answer["data"]["mergeRequests"]), expected);
+    // "ACC-{a1}-7", as before the workspaces.
+    EXPECT_EQ(pullRequestItem(7, "", "{a1}", "")["id"], "QUNDLXthMX0tNw==");
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+    EXPECT_EQ(bitbucket.server.requests().size(), 5u);
+}
+
+// An account checked before its UUID was kept asks Bitbucket for it, once
+// per listing, and only when it has a workspace to ask in.
+TEST(BitbucketWorkspaces, AnAccountWithoutItsUUIDAsksForIt) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt"}, 1);
+    bitbucket.answer("/2.0/user?fields=uuid",
+                     std::string(R"({"uuid":")") + userUUID + R"(","username":"x"})");
+    bitbucket.answer(pullRequestsTarget("acme"), page(pullRequestJson(1, "a", "{a1}", "acme/a")));
+    bitbucket.answer(pullRequestsTarget("bolt"), page(pullRequestJson(2, "b", "{b1}", "bolt/b")));
+    Json unchecked = emailAccount(bitbucket.url(), "alice_a");
+    unchecked.erase("userUUID");
+    Json answer = call(getMergeRequests, list(unchecked));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    EXPECT_EQ(answer["data"]["mergeRequests"].size(), 2u);
+    const auto targets = bitbucket.targets();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "/2.0/user?fields=uuid"), 1);
+    EXPECT_EQ(targets.size(), 5u);
+
+    bitbucket.answer("/2.0/user?fields=uuid", R"({"username":"x"})");
+    expectOneError(call(getMergeRequests, list(unchecked)), 102,
+                   "fetch merge requests: unexpected response: account answer names no uuid");
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+}
+
+TEST(BitbucketWorkspaces, AUserInNoWorkspaceHasEmptyLists) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({});
+    Json unchecked = emailAccount(bitbucket.url(), "alice_a");
+    unchecked.erase("userUUID");
+    EXPECT_EQ(call(getRepositories, list(unchecked)),
+              Json::parse(R"({"errors":null,"data":{"repositories":null}})"));
+    EXPECT_EQ(call(getMergeRequests, list(unchecked)),
+              Json::parse(R"({"errors":null,"data":{"mergeRequests":null}})"));
+    // Nothing but the workspace listing: not even the user's UUID is needed.
+    EXPECT_EQ(bitbucket.targets(), std::vector<std::string>(2, workspacesTarget()));
+}
+
+// What the account's answer is when one of its three workspaces answers so.
+struct FailingWorkspace {
+    const char* name;
+    int firstPageStatus; // of workspace "bolt"; 200 when its second page fails
+    const char* body;
+    bool everyWorkspace; // every workspace answers the same
+    int code;            // -1: the others' items and no error
+};
+
+class BitbucketFailingWorkspace : public ::testing::TestWithParam<FailingWorkspace> {};
+
+TEST_P(BitbucketFailingWorkspace, IsPassedOverOrFailsTheAccount) {
+    const auto& param = GetParam();
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt", "cork"}, 2);
+    for (const std::string workspace : {"acme", "bolt", "cork"}) {
+        const bool failing = param.everyWorkspace || workspace == "bolt";
+        if (!failing) {
+            bitbucket.answer(repositoriesTarget(workspace),
+                             page(repositoryJson("{" + workspace + "}", workspace + "/r")));
+        } else if (param.firstPageStatus != 200) {
+            bitbucket.answer(repositoriesTarget(workspace), param.body, param.firstPageStatus);
+        } else {
+            const std::string second = "/2.0/repositories/" + workspace + "?page=2";
+            bitbucket.answer(repositoriesTarget(workspace),
+                             page(repositoryJson("{" + workspace + "}", workspace + "/r"),
+                                  bitbucket.url(second)));
+            bitbucket.answer(second, param.body, 403);
+        }
+    }
+    Json answer = call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a")));
+    if (param.code < 0) {
+        EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+        EXPECT_EQ(
+            sorted(answer["data"]["repositories"]),
+            Json::array({repositoryItem("{acme}", "acme/r"), repositoryItem("{cork}", "cork/r")}));
+    } else {
+        expectOneError(answer, param.code, "fetch repositories: unexpected response: request to");
+        EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
+        EXPECT_TRUE(answer["data"]["repositories"].is_null()) << answer.dump();
+    }
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitbucket, BitbucketFailingWorkspace,
+    ::testing::Values(
+        // Access taken away since the workspaces were listed, or an IP
+        // allow-list: that workspace is passed over.
+        FailingWorkspace{"forbidden", 403, R"({"type":"error","error":{"message":"Forbidden"}})",
+                         false, -1},
+        FailingWorkspace{"notFound", 404, R"({"type":"error"})", false, -1},
+        // A token without a scope: every workspace refuses alike.
+        FailingWorkspace{"missingScope", 403,
+                         R"({"type":"error","error":{"message":"Your credentials lack one or )"
+                         R"(more required privilege scopes."}})",
+                         false, 102},
+        FailingWorkspace{"everyWorkspaceForbidden", 403, R"({"type":"error"})", true, 102},
+        FailingWorkspace{"serverError", 500, "down for maintenance", false, 102},
+        // Once a workspace's items are in the list they stay with the account's fate.
+        FailingWorkspace{"forbiddenSecondPage", 200, R"({"type":"error"})", false, 102}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BitbucketWorkspaces, AFailingWorkspaceListingFailsTheAccount) {
+    BitbucketCloud bitbucket;
+    bitbucket.answer(workspacesTarget(),
+                     R"({"type":"error","error":{"message":"Your credentials lack one or more )"
+                     R"(required privilege scopes."}})",
+                     403);
+    expectOneError(call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a"))), 102,
+                   "fetch repositories: unexpected response: request to");
+    bitbucket.answer(workspacesTarget(), "", 401);
+    expectOneError(call(getMergeRequests, list(emailAccount(bitbucket.url(), "alice_a"))), 101,
+                   "fetch merge requests: unauthorized");
+    bitbucket.answer(workspacesTarget(), R"({"values":[{"workspace":{"slug":7}}]})");
+    expectOneError(call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a"))), 0,
+                   "fetch repositories: json: cannot read number");
+    EXPECT_EQ(bitbucket.server.requests().size(), 3u);
+}
+
+// A workspace without a slug is not asked for: the bare path is the listing
+// across workspaces that Bitbucket removed. One listed on two pages is asked
+// for once.
+TEST(BitbucketWorkspaces, AsksForEachNamedWorkspaceOnce) {
+    BitbucketCloud bitbucket;
+    const std::string second = "/2.0/user/workspaces?page=2";
+    bitbucket.answer(workspacesTarget(),
+                     page(R"({"workspace":{"slug":"acme"}},{"workspace":{}},{"workspace":)"
+                          R"({"slug":""}},{"type":"workspace_access"})",
+                          bitbucket.url(second)));
+    bitbucket.answer(second, page(R"({"workspace":{"slug":"acme"}})"));
+    bitbucket.answer(repositoriesTarget("acme"), page(repositoryJson("{a1}", "acme/one")));
+    Json answer = call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a")));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    EXPECT_EQ(answer["data"]["repositories"].size(), 1u);
+    EXPECT_EQ(bitbucket.targets(),
+              (std::vector<std::string>{workspacesTarget(), second, repositoriesTarget("acme")}));
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+}
+
+// The slug goes into the path as one segment, whatever Bitbucket wrote.
+TEST(BitbucketWorkspaces, AWorkspaceSlugStaysOnePathSegment) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"..", "a/b"}, 2);
+    bitbucket.answer(repositoriesTarget("%2E%2E"), page(""));
+    bitbucket.answer(repositoriesTarget("a%2Fb"), page(""));
+    EXPECT_TRUE(call(getRepositories, list(account(bitbucket.url())))["errors"].is_null());
+    EXPECT_EQ(bitbucket.server.requests().size(), 3u);
+    EXPECT_TRUE(bitbucket.removedTargets().empty());
+}
+
+// The account's workspaces are listed several at a time, never more than the
+// client's bound: the server holds each answer until as many requests as the
+// bound are waiting (or a long while has passed), and counts.
+TEST(BitbucketWorkspaces, ListsAFewWorkspacesAtOnce) {
+    constexpr std::size_t Workspaces = 10;
+    constexpr std::size_t Bound = git::bitbucket::Client::WorkspacesAtOnce;
+    static_assert(Bound > 1 && Bound < Workspaces);
+    BitbucketCloud bitbucket;
+    std::vector<std::string> slugs;
+    for (std::size_t i = 0; i < Workspaces; ++i) {
+        slugs.push_back("w" + std::to_string(i));
+        bitbucket.answer(repositoriesTarget(slugs.back()),
+                         page(repositoryJson("{" + slugs.back() + "}", slugs.back() + "/r")));
+    }
+    bitbucket.workspaces(slugs, 100);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t waiting = 0;
+    std::size_t answered = 0;
+    std::size_t mostAtOnce = 0;
+    bitbucket.beforeEachAnswer([&](const httplib::Request& request) {
+        if (request.path.rfind("/2.0/repositories/", 0) != 0)
+            return;
+        std::unique_lock lock(mutex);
+        mostAtOnce = std::max(mostAtOnce, ++waiting);
+        changed.notify_all();
+        // The last round has fewer: it goes once every earlier one is answered.
+        changed.wait_for(lock, std::chrono::seconds(30),
+                         [&] { return waiting >= std::min(Bound, Workspaces - answered); });
+        --waiting;
+        ++answered;
+        changed.notify_all();
+    });
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    EXPECT_EQ(answer["data"]["repositories"].size(), Workspaces);
+    EXPECT_EQ(mostAtOnce, Bound);
+}
+
+TEST(BitbucketWorkspaces, ThePageLimitCountsTheWholeAccount) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt"}, 2);
+    for (const std::string workspace : {"acme", "bolt"}) {
+        const std::string second = "/2.0/repositories/" + workspace + "?page=2";
+        bitbucket.answer(
+            repositoriesTarget(workspace),
+            page(repositoryJson("{" + workspace + "1}", workspace + "/1"), bitbucket.url(second)));
+        bitbucket.answer(second, page(repositoryJson("{" + workspace + "2}", workspace + "/2")));
+    }
+    Json object = account(bitbucket.url());
+    const auto fetch = [&](std::size_t pageLimit) {
+        const git::bitbucket::Client client(
+            std::make_shared<git::HttpClient>(std::chrono::seconds(30)), pageLimit);
+        return client.FetchRepositories(domain::Account{.ID = "ACC",
+                                                        .Provider = "bitbucket",
+                                                        .Username = "alice",
+                                                        .URL = bitbucket.url(),
+                                                        .Token = password,
+                                                        .UserUUID = userUUID});
+    };
+    // The workspace listing and two pages of each workspace.
+    auto repositories = fetch(5);
+    ASSERT_TRUE(repositories) << repositories.error().message();
+    EXPECT_EQ(repositories->size(), 4u);
+    repositories = fetch(4);
+    ASSERT_FALSE(repositories);
+    EXPECT_EQ(repositories.error().message(), "listing has more than 4 pages");
+    EXPECT_EQ(repositories.error().code(), 0);
+}
+
+// The cap on what one account's listing holds counts all its workspaces:
+// each alone stays below it, together they pass it.
+TEST(BitbucketWorkspaces, TheListingCapCountsTheWholeAccount) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt", "cork"}, 3);
+    for (const std::string workspace : {"acme", "bolt", "cork"}) {
+        std::string values;
+        for (int i = 0; i < 20; ++i) {
+            const std::string name = workspace + "/repository-" + std::to_string(i);
+            values += (values.empty() ? "" : ",") + repositoryJson("{" + name + "}", name);
+        }
+        bitbucket.answer(repositoriesTarget(workspace), page(values));
+    }
+    git::BatchClient::ClientTable clients;
+    clients.emplace("bitbucket", std::make_shared<git::bitbucket::Client>(
+                                     std::make_shared<git::HttpClient>(std::chrono::seconds(30))));
+    const domain::Account owner{.ID = "ACC",
+                                .Provider = "bitbucket",
+                                .Username = "alice",
+                                .URL = bitbucket.url(),
+                                .Token = password,
+                                .UserUUID = userUUID};
+    auto all = git::BatchClient(clients).FetchRepositories({owner});
+    EXPECT_FALSE(all.error);
+    ASSERT_EQ(all.items.size(), 60u);
+
+    // What one workspace's items take, as the account's list holds them.
+    git::ItemCollector<domain::Repository> oneWorkspace;
+    std::vector<domain::Repository> first(all.items.begin(), all.items.begin() + 20);
+    oneWorkspace.reserve(20);
+    (void)oneWorkspace.add(std::move(first));
+    const git::BatchClient capped(clients, oneWorkspace.heldBytes() * 3 / 2);
+    auto refused = capped.FetchRepositories({owner});
+    ASSERT_TRUE(refused.error);
+    EXPECT_NE(refused.error->message().find("listing stopped after"), std::string::npos)
+        << refused.error->message();
+    EXPECT_TRUE(refused.items.empty());
+}
+
+// -- addresses, requests and paging, in one workspace
+
+TEST(BitbucketClient, NoRequestGoesToARemovedEndpoint) {
+    BitbucketCloud bitbucket;
+    // What a request across workspaces would meet there, as Bitbucket Cloud answers it.
+    const auto removed = [&](const std::string& target) {
+        httplib::Client client(bitbucket.server.baseURL());
+        const auto result = client.Get(target);
+        return result ? std::to_string(result->status) + " " + result->body : std::string("none");
+    };
+    EXPECT_EQ(removed(std::string("/2.0/repositories?") + repositoriesQuery),
+              std::string("410 ") + BitbucketCloud::RemovedAnswer);
+    EXPECT_EQ(removed(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery),
+              std::string("410 ") + BitbucketCloud::RemovedAnswer);
+    bitbucket.server.clearRecords();
+
+    bitbucket.answer(accountTarget, R"({"username":"alice"})");
+    oneWorkspace(bitbucket);
+    bitbucket.answer(repositoriesTarget("ws"), page(""));
+    bitbucket.answer(pullRequestsTarget("ws"), page(""));
+    for (const Json& object : {account(bitbucket.url()), emailAccount(bitbucket.url(), "a")}) {
+        EXPECT_TRUE(call(getAccount, {{"account", object}})["errors"].is_null());
+        EXPECT_TRUE(call(getRepositories, list(object))["errors"].is_null());
+        EXPECT_TRUE(call(getMergeRequests, list(object))["errors"].is_null());
+    }
+    EXPECT_EQ(bitbucket.server.requests().size(), 10u);
+    EXPECT_TRUE(bitbucket.removedTargets().empty()) << bitbucket.removedTargets().front();
+}
+
 TEST(BitbucketClient, AnEchoedEmailAndTokenStayOutOfTheError) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     const std::string echo = std::string("rejected ") + email + ":" + apiToken + " (" +
                              basic(email, apiToken) + ") for " + email;
-    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery, echo, 500);
-    bitbucket.answer("/2.0/user?fields=username", echo, 403);
+    oneWorkspace(bitbucket);
+    bitbucket.answer(repositoriesTarget("ws"), echo, 500);
+    bitbucket.answer(accountTarget, echo, 403);
     for (Json answer : {call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a"))),
                         call(getAccount, {{"account", emailAccount(bitbucket.url())}})}) {
         ASSERT_EQ(answer["errors"].size(), 1u) << answer.dump();
@@ -256,51 +636,54 @@ TEST(BitbucketClient, AnEchoedEmailAndTokenStayOutOfTheError) {
     }
 }
 
-TEST(BitbucketClient, AccountCheckFailuresKeepTheirCodes) {
-    Bitbucket bitbucket;
-    bitbucket.answer("/2.0/user?fields=username", "", 401);
-    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 101,
-                   "fetch \"bitbucket\" account: unauthorized");
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":7})");
-    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 0,
-                   "fetch \"bitbucket\" account: json: cannot read number");
-    bitbucket.answer("/2.0/user?fields=username", "");
-    expectOneError(call(getAccount, {{"account", account(bitbucket.url())}}), 0,
-                   "fetch \"bitbucket\" account: json:");
+TEST(BitbucketClient, AnEchoedAppPasswordStaysOutOfTheError) {
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(
+        repositoriesTarget("ws"),
+        std::string("rejected alice:") + password + " (Basic YWxpY2U6YXBwLXMzY3JldA==)", 500);
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    expectOneError(answer, 102, "fetch repositories: unexpected response: request to");
+    const std::string message = answer["errors"][0]["message"];
+    EXPECT_EQ(message.find("YWxpY2U6YXBwLXMzY3JldA=="), std::string::npos) << message;
 }
 
 class BitbucketBasePath : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BitbucketBasePath, LeadsToTheSameRequests) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery, page(""));
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery, page(""));
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":"alice"})");
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(repositoriesTarget("ws"), page(""));
+    bitbucket.answer(pullRequestsTarget("ws"), page(""));
+    bitbucket.answer(accountTarget, R"({"username":"alice"})");
     const Json accountObject = account(bitbucket.url(GetParam()));
     EXPECT_TRUE(call(getRepositories, list(accountObject))["errors"].is_null());
     EXPECT_TRUE(call(getMergeRequests, list(accountObject))["errors"].is_null());
     EXPECT_TRUE(call(getAccount, {{"account", accountObject}})["errors"].is_null());
-    const std::vector<std::string> expected{
-        std::string("/2.0/repositories?") + repositoriesQuery,
-        std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery, "/2.0/user?fields=username"};
+    const std::vector<std::string> expected{workspacesTarget(), repositoriesTarget("ws"),
+                                            workspacesTarget(), pullRequestsTarget("ws"),
+                                            accountTarget};
     EXPECT_EQ(bitbucket.targets(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitbucket, BitbucketBasePath, ::testing::Values("/2.0", "/2.0/"));
 
 TEST(BitbucketClient, KeepsTheBaseQuerySortedBesideItsParameters) {
-    Bitbucket bitbucket;
-    const std::string target = "/2.0/repositories?access=a+b&fields=values.uuid%2Cvalues.full_"
+    BitbucketCloud bitbucket;
+    const std::string workspaces = "/2.0/user/workspaces?access=a+b&fields=values.workspace.slug%"
+                                   "2Cnext&pagelen=100&zone=eu";
+    const std::string target = "/2.0/repositories/ws?access=a+b&fields=values.uuid%2Cvalues.full_"
                                "name%2Cvalues.links.html%2Cnext&pagelen=100&role=member&zone=eu";
+    bitbucket.answer(workspaces, page(R"({"workspace":{"slug":"ws"}})"));
     bitbucket.answer(target, page(repositoryJson("{r}", "ws/r")));
     Json answer = call(getRepositories,
                        list(account(bitbucket.url("/2.0/?zone=eu&pagelen=10&access=a%20b"))));
     EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
-    EXPECT_EQ(bitbucket.targets(), std::vector<std::string>{target});
+    EXPECT_EQ(bitbucket.targets(), (std::vector<std::string>{workspaces, target}));
 }
 
 TEST(BitbucketClient, ABaseAddressWithoutSchemeSendsNothing) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     const std::string hostOnly = "127.0.0.1:" + std::to_string(bitbucket.server.port()) + "/2.0";
     for (const std::string& url : {hostOnly, std::string("localhost/2.0")}) {
         expectOneError(call(getAccount, {{"account", account(url)}}), 103,
@@ -314,9 +697,10 @@ TEST(BitbucketClient, ABaseAddressWithoutSchemeSendsNothing) {
 }
 
 TEST(BitbucketClient, SendsBasicAuthorizationAsTheOnlyHeaderItSets) {
-    Bitbucket bitbucket;
-    bitbucket.answer("/2.0/user?fields=username", R"({"username":"team:member"})");
-    bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery, page(""));
+    BitbucketCloud bitbucket;
+    bitbucket.answer(accountTarget, R"({"username":"team:member"})");
+    oneWorkspace(bitbucket);
+    bitbucket.answer(repositoriesTarget("ws"), page(""));
     // "p\u00e4ssw\u00f6rd\u2713" in UTF-8
     const std::string token = "p\xC3\xA4ssw\xC3\xB6rd\xE2\x9C\x93";
     const Json accountObject = account(bitbucket.url(), "team:member", token);
@@ -324,7 +708,7 @@ TEST(BitbucketClient, SendsBasicAuthorizationAsTheOnlyHeaderItSets) {
     EXPECT_TRUE(call(getRepositories, list(accountObject))["errors"].is_null());
 
     const auto requests = bitbucket.server.requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     for (const auto& request : requests) {
         EXPECT_EQ(request.method, "GET");
         EXPECT_TRUE(request.body.empty());
@@ -347,7 +731,7 @@ TEST(BitbucketClient, SendsBasicAuthorizationAsTheOnlyHeaderItSets) {
 }
 
 TEST(BitbucketClient, RefusesControlCharactersInTheCredentialsBeforeSending) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     const Json badToken = account(bitbucket.url(), "alice", std::string(password) + "\r\nX: y");
     Json answer = call(getRepositories, list(badToken));
     expectOneError(answer, 0, "fetch repositories: token contains a control character");
@@ -362,64 +746,24 @@ TEST(BitbucketClient, RefusesControlCharactersInTheCredentialsBeforeSending) {
     EXPECT_TRUE(bitbucket.server.requests().empty());
 }
 
-TEST(BitbucketClient, FollowsNextPagesInOrder) {
-    Bitbucket bitbucket;
-    const std::string second = bitbucket.url("/2.0/repositories?page=2&pagelen=100&role=member");
-    bitbucket.answer(
-        std::string("/2.0/repositories?") + repositoriesQuery,
-        page(repositoryJson("{r1}", "ws/one") + "," + repositoryJson("{r2}", "ws/two"), second));
-    bitbucket.answer("/2.0/repositories?page=2&pagelen=100&role=member",
-                     page(repositoryJson("{r3}", "ws/three")));
-    Json answer = call(getRepositories, list(account(bitbucket.url())));
-    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
-    const Json expected = Json::array({
-        {{"id", "QUNDLXtyMX0="},
-         {"accountID", "ACC"},
-         {"name", "ws/one"},
-         {"url", "https://bitbucket.org/ws/one"}},
-        {{"id", "QUNDLXtyMn0="},
-         {"accountID", "ACC"},
-         {"name", "ws/two"},
-         {"url", "https://bitbucket.org/ws/two"}},
-        {{"id", "QUNDLXtyM30="},
-         {"accountID", "ACC"},
-         {"name", "ws/three"},
-         {"url", "https://bitbucket.org/ws/three"}},
-    });
-    EXPECT_EQ(answer["data"]["repositories"], expected);
-    const auto requests = bitbucket.server.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].target, "/2.0/repositories?page=2&pagelen=100&role=member");
-    EXPECT_EQ(requests[1].headers.count("authorization"), 1u);
-}
-
 TEST(BitbucketClient, AFailingSecondPageGivesNoItems) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery,
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(pullRequestsTarget("ws"),
                      page(pullRequestJson(1, "first", "{r}", "ws/r"),
-                          bitbucket.url("/2.0/pullrequests/alice?page=2")));
-    bitbucket.answer("/2.0/pullrequests/alice?page=2", "down for maintenance", 503);
+                          bitbucket.url("/2.0/workspaces/ws/pullrequests/x?page=2")));
+    bitbucket.answer("/2.0/workspaces/ws/pullrequests/x?page=2", "down for maintenance", 503);
     Json answer = call(getMergeRequests, list(account(bitbucket.url())));
     expectOneError(answer, 102, "fetch merge requests: unexpected response: request to");
     EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
     EXPECT_TRUE(answer["data"]["mergeRequests"].is_null());
-    EXPECT_EQ(bitbucket.server.requests().size(), 2u);
-}
-
-TEST(BitbucketClient, AnEchoedAppPasswordStaysOutOfTheError) {
-    Bitbucket bitbucket;
-    bitbucket.answer(
-        std::string("/2.0/repositories?") + repositoriesQuery,
-        std::string("rejected alice:") + password + " (Basic YWxpY2U6YXBwLXMzY3JldA==)", 500);
-    Json answer = call(getRepositories, list(account(bitbucket.url())));
-    expectOneError(answer, 102, "fetch repositories: unexpected response: request to");
-    const std::string message = answer["errors"][0]["message"];
-    EXPECT_EQ(message.find("YWxpY2U6YXBwLXMzY3JldA=="), std::string::npos) << message;
+    EXPECT_EQ(bitbucket.server.requests().size(), 3u);
 }
 
 TEST(BitbucketClient, APageOfTheWrongShapeGivesNoItems) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery,
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(pullRequestsTarget("ws"),
                      page(pullRequestJson(1, "first", "{r}", "ws/r") + R"(,{"id":"2"})"));
     Json answer = call(getMergeRequests, list(account(bitbucket.url())));
     expectOneError(answer, 0, "fetch merge requests: json: cannot read string");
@@ -436,7 +780,7 @@ struct RefusedNext {
 
 class BitbucketRefusedNext : public ::testing::TestWithParam<RefusedNext> {};
 
-std::string fill(std::string text, const Bitbucket& bitbucket, const LoopbackServer& other) {
+std::string fill(std::string text, const BitbucketCloud& bitbucket, const LoopbackServer& other) {
     const auto replace = [&](const std::string& from, const std::string& to) {
         for (auto at = text.find(from); at != std::string::npos; at = text.find(from))
             text.replace(at, from.size(), to);
@@ -447,63 +791,77 @@ std::string fill(std::string text, const Bitbucket& bitbucket, const LoopbackSer
     return text;
 }
 
+// Each workspace's listing follows only its own next pages, on the first
+// page's origin; the second of two workspaces sends the bad address here.
 TEST_P(BitbucketRefusedNext, EndsTheListingWithoutSendingThere) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
     LoopbackServer other;
     other.handle([](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"values":[]})", "application/json");
     });
-    bitbucket.answer(
-        std::string("/2.0/repositories?") + repositoriesQuery,
-        page(repositoryJson("{r1}", "ws/one"), fill(GetParam().next, bitbucket, other)));
+    bitbucket.workspaces({"acme", "ws"}, 2);
+    bitbucket.answer(repositoriesTarget("acme"), page(repositoryJson("{a1}", "acme/one")));
+    bitbucket.answer(repositoriesTarget("ws"), page(repositoryJson("{r1}", "ws/one"),
+                                                    fill(GetParam().next, bitbucket, other)));
     Json answer = call(getRepositories, list(account(bitbucket.url())));
     expectOneError(answer, 0, std::string("fetch repositories: ") + GetParam().message);
     EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
     EXPECT_TRUE(answer["data"]["repositories"].is_null());
-    EXPECT_EQ(bitbucket.server.requests().size(), 1u);
+    // The other workspace may or may not have been asked before the failure.
+    for (const auto& target : bitbucket.targets())
+        EXPECT_TRUE(target == workspacesTarget() || target == repositoriesTarget("acme") ||
+                    target == repositoriesTarget("ws"))
+            << target;
     EXPECT_TRUE(other.requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bitbucket, BitbucketRefusedNext,
     ::testing::Values(
-        RefusedNext{"otherHostName", "http://localhost:{port}/2.0/repositories?page=2",
+        RefusedNext{"otherHostName", "http://localhost:{port}/2.0/repositories/ws?page=2",
                     "next page: address outside the first page's scheme, host and port"},
-        RefusedNext{"otherPort", "{other}/2.0/repositories?page=2",
+        RefusedNext{"otherPort", "{other}/2.0/repositories/ws?page=2",
                     "next page: address outside the first page's scheme, host and port"},
-        RefusedNext{"otherScheme", "https://127.0.0.1:{port}/2.0/repositories?page=2",
+        RefusedNext{"otherScheme", "https://127.0.0.1:{port}/2.0/repositories/ws?page=2",
                     "next page: address outside the first page's scheme, host and port"},
-        RefusedNext{"relative", "/2.0/repositories?page=2", "next page: invalid address"},
+        RefusedNext{"relative", "/2.0/repositories/ws?page=2", "next page: invalid address"},
         RefusedNext{"unparsable", "http://127.0.0.1:{port}/2.0/x y", "next page: invalid address"},
-        RefusedNext{"notHttp", "ftp://127.0.0.1:{port}/2.0/repositories",
+        RefusedNext{"notHttp", "ftp://127.0.0.1:{port}/2.0/repositories/ws",
                     "next page: not an http or https address"},
         RefusedNext{"samePage",
-                    "{base}/2.0/repositories?fields=values.uuid%2Cvalues.full_name%"
+                    "{base}/2.0/repositories/ws?fields=values.uuid%2Cvalues.full_name%"
                     "2Cvalues.links.html%2Cnext&pagelen=100&role=member",
                     "next page: address of a page already fetched"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BitbucketClient, ACyclingNextEndsWithAnError) {
-    Bitbucket bitbucket;
-    const std::string first = std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery;
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    const std::string first = pullRequestsTarget("ws");
     bitbucket.answer(first, page(pullRequestJson(1, "a", "{r}", "ws/r"),
-                                 bitbucket.url("/2.0/pullrequests/alice?page=2")));
-    bitbucket.answer("/2.0/pullrequests/alice?page=2", page(pullRequestJson(2, "b", "{r}", "ws/r"),
-                                                            bitbucket.server.baseURL() + first));
+                                 bitbucket.url("/2.0/workspaces/ws/pullrequests/x?page=2")));
+    bitbucket.answer(
+        "/2.0/workspaces/ws/pullrequests/x?page=2",
+        page(pullRequestJson(2, "b", "{r}", "ws/r"), bitbucket.server.baseURL() + first));
     Json answer = call(getMergeRequests, list(account(bitbucket.url())));
     expectOneError(answer, 0, "fetch merge requests: next page: address of a page already fetched");
     EXPECT_TRUE(answer["data"]["mergeRequests"].is_null());
-    EXPECT_EQ(bitbucket.server.requests().size(), 2u);
+    EXPECT_EQ(bitbucket.server.requests().size(), 3u);
 }
 
 TEST(BitbucketClient, AnEndlessListingStopsAtThePageLimit) {
-    Bitbucket bitbucket;
-    // Every page points to a new one.
-    bitbucket.server.handle([&](const httplib::Request&, httplib::Response& response) {
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    // Every page of the workspace points to a new one.
+    bitbucket.server.handle([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.target == workspacesTarget()) {
+            response.set_content(page(R"({"workspace":{"slug":"ws"}})"), "application/json");
+            return;
+        }
         const std::size_t page = bitbucket.server.requests().size();
         response.set_content(
             R"({"values":[],"next":")" +
-                bitbucket.url("/2.0/repositories?page=" + std::to_string(page + 1)) + "\"}",
+                bitbucket.url("/2.0/repositories/ws?page=" + std::to_string(page + 1)) + "\"}",
             "application/json");
     });
     const git::bitbucket::Client client(std::make_shared<git::HttpClient>(std::chrono::seconds(30)),
@@ -517,8 +875,9 @@ TEST(BitbucketClient, AnEndlessListingStopsAtThePageLimit) {
 }
 
 TEST(BitbucketClient, PullRequestIdsTellRepositoriesApart) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery,
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(pullRequestsTarget("ws"),
                      page(pullRequestJson(7, "Fix one", "{r1-uuid}", "ws/one") + "," +
                           pullRequestJson(7, "Fix two", "{r2-uuid}", "ws/two")));
     const Json expected = Json::array({
@@ -543,9 +902,9 @@ TEST(BitbucketClient, PullRequestIdsTellRepositoriesApart) {
 }
 
 TEST(BitbucketClient, MissingMembersGiveEmptyFields) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery,
-                     R"({"values":[{"title":"bare"},null]})");
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    bitbucket.answer(pullRequestsTarget("ws"), R"({"values":[{"title":"bare"},null]})");
     Json answer = call(getMergeRequests, list(account(bitbucket.url())));
     EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
     ASSERT_EQ(answer["data"]["mergeRequests"].size(), 2u);
@@ -554,22 +913,12 @@ TEST(BitbucketClient, MissingMembersGiveEmptyFields) {
     EXPECT_EQ(answer["data"]["mergeRequests"][0]["repositoryName"], "");
 }
 
-TEST(BitbucketClient, TheUserNameStaysOnePathSegment) {
-    Bitbucket bitbucket;
-    bitbucket.answer(std::string("/2.0/pullrequests/..%2Frepositories?") + mergeRequestsQuery,
-                     page(""));
-    bitbucket.answer(std::string("/2.0/pullrequests/%2E%2E?") + mergeRequestsQuery, page(""));
-    EXPECT_TRUE(call(getMergeRequests, list(account(bitbucket.url(), "../repositories")))["errors"]
-                    .is_null());
-    EXPECT_TRUE(call(getMergeRequests, list(account(bitbucket.url(), "..")))["errors"].is_null());
-    EXPECT_EQ(bitbucket.server.requests().size(), 2u);
-}
-
 TEST(BitbucketClient, AnEmptyListingAnswersNull) {
-    Bitbucket bitbucket;
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
     for (const char* body : {R"({"values":[]})", R"({"values":null,"next":""})", "{}"}) {
-        bitbucket.answer(std::string("/2.0/repositories?") + repositoriesQuery, body);
-        bitbucket.answer(std::string("/2.0/pullrequests/alice?") + mergeRequestsQuery, body);
+        bitbucket.answer(repositoriesTarget("ws"), body);
+        bitbucket.answer(pullRequestsTarget("ws"), body);
         EXPECT_EQ(call(getRepositories, list(account(bitbucket.url()))),
                   Json::parse(R"({"errors":null,"data":{"repositories":null}})"))
             << body;
@@ -577,7 +926,7 @@ TEST(BitbucketClient, AnEmptyListingAnswersNull) {
                   Json::parse(R"({"errors":null,"data":{"mergeRequests":null}})"))
             << body;
     }
-    EXPECT_EQ(bitbucket.server.requests().size(), 6u);
+    EXPECT_EQ(bitbucket.server.requests().size(), 12u);
 }
 
 } // namespace

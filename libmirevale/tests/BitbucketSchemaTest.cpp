@@ -61,13 +61,24 @@ TEST_F(BitbucketSchema, ServesVersionTwoWithBasicAuthorization) {
     EXPECT_EQ(swagger.at("securityDefinitions").at("basic").at("type"), "basic");
 }
 
-TEST_F(BitbucketSchema, TheCurrentUser) {
+TEST_F(BitbucketSchema, TheCurrentUserWithItsUUID) {
     ASSERT_TRUE(swagger.at("paths").contains("/user"));
-    EXPECT_TRUE(swagger.at("paths").at("/user").contains("get"));
+    EXPECT_EQ(
+        swagger.at("paths").at("/user").at("get").at("responses").at("200").at("schema").at("$ref"),
+        "#/definitions/account");
+    EXPECT_EQ(properties("account").at("uuid").at("type"), "string");
 }
 
-TEST_F(BitbucketSchema, RepositoriesOfWhichTheUserIsAMember) {
-    const Json& get = swagger.at("paths").at("/repositories").at("get");
+// This description is of 2024: it still has the listings across workspaces
+// and not yet the user's workspace listing nor the workspace's pull requests
+// of a user, which came with their removal.
+TEST_F(BitbucketSchema, RepositoriesOfAWorkspaceOfWhichTheUserIsAMember) {
+    const Json& path = swagger.at("paths").at("/repositories/{workspace}");
+    ASSERT_EQ(path.at("parameters").size(), 1u);
+    EXPECT_EQ(path.at("parameters")[0].at("in"), "path");
+    EXPECT_NE(path.at("parameters")[0].at("description").get<std::string>().find("slug"),
+              std::string::npos);
+    const Json& get = path.at("get");
     const Json& role = queryParameter(get, "role");
     ASSERT_FALSE(role.is_null());
     EXPECT_NE(std::find(role.at("enum").begin(), role.at("enum").end(), "member"),
@@ -85,9 +96,13 @@ TEST_F(BitbucketSchema, RepositoriesOfWhichTheUserIsAMember) {
 }
 
 TEST_F(BitbucketSchema, OpenPullRequestsOfAUser) {
+    // The user's pull requests across workspaces, the one listing of a user's
+    // pull requests described here, name the user as the workspaces' do.
     const Json& path = swagger.at("paths").at("/pullrequests/{selected_user}");
     ASSERT_EQ(path.at("parameters").size(), 1u);
-    EXPECT_EQ(path.at("parameters")[0].at("in"), "path");
+    const std::string selectedUser = path.at("parameters")[0].at("description");
+    EXPECT_NE(selectedUser.find("UUID"), std::string::npos);
+    EXPECT_NE(selectedUser.find("curly-braces"), std::string::npos);
     const Json& get = path.at("get");
     const Json& state = queryParameter(get, "state");
     ASSERT_FALSE(state.is_null());
@@ -107,6 +122,10 @@ TEST_F(BitbucketSchema, OpenPullRequestsOfAUser) {
     EXPECT_EQ(pullRequest.at("destination").at("$ref"), "#/definitions/pullrequest_endpoint");
     EXPECT_EQ(properties("pullrequest_endpoint").at("repository").at("$ref"),
               "#/definitions/repository");
+}
+
+TEST_F(BitbucketSchema, AWorkspaceIsNamedByItsSlug) {
+    EXPECT_EQ(properties("workspace").at("slug").at("type"), "string");
 }
 
 TEST_F(BitbucketSchema, PageLengthAndPartialAnswersApplyToEveryListing) {

@@ -72,6 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
             "signInNameInAnyCase",
             R"({"accounts":[{"SIGNINNAME":"a@b.c"},{"signinname":"d@e.f","signInName":"g@h.i"}]})",
             {Account{"", "", "", "", "", "a@b.c"}, Account{"", "", "", "", "", "g@h.i"}}},
+        // Beside them the UUID the account check reported, for the pull-request
+        // listings of Bitbucket's workspaces.
+        ListCase{
+            "userUUIDBesideTheSixKeys",
+            R"({"accounts":[{"id":"B1","provider":"bitbucket","username":"carl","url":"https://api.bitbucket.org/2.0","token":"ATATT","signInName":"carl@example.com","userUUID":"{c-1}"}]})",
+            {Account{"B1", "bitbucket", "carl", "https://api.bitbucket.org/2.0", "ATATT",
+                     "carl@example.com", "{c-1}"}}},
+        ListCase{"userUUIDNullIsEmpty",
+                 R"({"accounts":[{"id":"B1","UserUUID":null}]})",
+                 {Account{"B1", "", "", "", ""}}},
         ListCase{"signInNameNullIsEmpty",
                  R"({"accounts":[{"id":"B1","signInName":null}]})",
                  {Account{"B1", "", "", "", ""}}},
@@ -122,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(json: cannot read array into field "token" of type string)"},
         BadCase{"numberForSignInName", R"({"accounts":[{"signInName":7,"token":"s3cret"}]})",
                 R"(json: cannot read number into field "signInName" of type string)"},
+        BadCase{"numberForUserUUID", R"({"accounts":[{"userUUID":7,"token":"s3cret"}]})",
+                R"(json: cannot read number into field "userUUID" of type string)"},
         BadCase{"absurdNesting", std::string(100000, '['), "json: nesting deeper than 256 levels"}),
     [](const auto& info) { return info.param.name; });
 

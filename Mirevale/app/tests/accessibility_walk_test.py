@@ -231,8 +231,8 @@ class AccessibilityWalkTest(unittest.TestCase):
             ("text", "URL", "https://api.bitbucket.org/2.0"),
             ("text", "Email", "Enter your Atlassian account email"),
             ("password text", "API token", "Enter your API token"),
-            ("label", "Required scopes: read:user:bitbucket, read:repository:bitbucket, "
-                      "read:pullrequest:bitbucket"),
+            ("label", "Required scopes: read:user:bitbucket, read:workspace:bitbucket, "
+                      "read:repository:bitbucket, read:pullrequest:bitbucket"),
             ("link", "How to create an API token?"),
             ("push button", "Cancel"),
             ("push button", "Sign in"),

@@ -39,14 +39,16 @@ ONBOARDING_SIZE = (468, 220)
 GITHUB_TOKEN = "ghp-first-day"
 GITLAB_TOKEN = "glpat-first-day"
 # Bitbucket Cloud signs in with the Atlassian account's e-mail address and an
-# API token; the account then shows the user name Bitbucket reports ("carl").
+# API token; the account then shows the user name Bitbucket reports ("carl"),
+# whose repositories and pull requests are in two workspaces (and a third,
+# empty one).
 BITBUCKET_EMAIL = "carl.first-day@example.com"
 BITBUCKET_TOKEN = "ATATT-first-day"
 WRONG_TOKEN = "ghp-mistyped"
 
 ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
 ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa / Crème brûlée",
-                    "Kitchen / Café.Menu", "carl/cafe-api", "carl/ops-scripts"]
+                    "Kitchen / Café.Menu", "carl/cafe-api", "bakery/ops-scripts"]
 # With the accent, in small letters: it matches "CAFÉ", "Café" and "cafe"
 # alike, at the start of words, with "/", "-" and "." as separators.
 QUERY = "café"
@@ -55,7 +57,7 @@ QUERY_REPOSITORIES = ["ana/café-finder", "Kitchen / Café.Menu", "carl/cafe-api
 ALL_MERGE_REQUESTS = [("Created", "Add café opening hours"), ("Created", "Fix typo in README"),
                       ("Created", "Caramelise the crème brûlée"),
                       ("Participating", "CAFÉ menu/prices-update"),
-                      ("Created", "Crème option for the API")]
+                      ("Created", "Crème option for the API"), ("Created", "Rotate the oven logs")]
 # (section, title): the user's own first, then the one they review.
 QUERY_MERGE_REQUESTS = [("Created", "Add café opening hours"),
                         ("Participating", "CAFÉ menu/prices-update")]

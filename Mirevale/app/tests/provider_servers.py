@@ -200,33 +200,54 @@ class GitLabServer(GraphQLServer):
 
 
 class BitbucketServer(ProviderServer):
-    """GET under <base> with basic credentials; pages chained by "next".
+    """GET under <base> with basic credentials, as Bitbucket Cloud answers
+    since April 2026: repositories and pull requests per workspace, the user's
+    workspaces listed page by page, pages chained by "next"; the listings
+    across workspaces answer 410.
 
     As Bitbucket Cloud does with an API token, it takes the Atlassian account's
-    e-mail address as the user part of the credentials, and its account check
-    reports the Bitbucket user name, which the pull-request path then takes;
-    the user name does not sign in."""
+    e-mail address as the user part of the credentials; its account check
+    reports the Bitbucket user name, which the lists show, and the user's UUID,
+    under which the pull requests are asked for. The user name does not sign
+    in, nor does an app password: those are refused with 401."""
 
     USERNAME = "carl"
+    UUID = "{c4a1c4a1-0000-4000-8000-00000000ca41}"
+    WORKSPACE_PAGE = 2  # the library asks for 100; a smaller page makes it follow "next"
+    REMOVED = {"type": "error", "error": {
+        "message": "CHANGE-2770 - Functionality has been deprecated",
+        "detail": "Please read the changelog entry for more details.",
+        "data": {"announcement_url":
+                 "https://developer.atlassian.com/cloud/bitbucket/changelog#CHANGE-2770"}}}
 
     def __init__(self, email, token):
         super().__init__("/2.0")
         self.credentials = "Basic " + base64.b64encode(f"{email}:{token}".encode()).decode()
         origin = "https://bitbucket.test"
-        self.repositories = [
-            {"uuid": "{r-1}", "full_name": "carl/cafe-api",
-             "links": {"html": {"href": origin + "/carl/cafe-api"}}},
-            {"uuid": "{r-2}", "full_name": "carl/ops-scripts",
-             "links": {"html": {"href": origin + "/carl/ops-scripts"}}},
-        ]
-        self.pull_requests = [
-            {"id": 1, "title": "Crème option for the API",
-             "destination": {"repository": {"full_name": "carl/cafe-api", "uuid": "{r-1}"}},
-             "links": {"html": {"href": origin + "/carl/cafe-api/pull-requests/1"}}},
-        ]
+
+        def repository(uuid, name):
+            return {"uuid": uuid, "full_name": name,
+                    "links": {"html": {"href": f"{origin}/{name}"}}}
+
+        def pull_request(number, title, uuid, name):
+            return {"id": number, "title": title,
+                    "destination": {"repository": {"full_name": name, "uuid": uuid}},
+                    "links": {"html": {"href": f"{origin}/{name}/pull-requests/{number}"}}}
+
+        # Workspace slug: (repositories, the user's open pull requests); the
+        # first is the one whose requests count as the listing's ("repositories",
+        # "mergeRequests"), the others' as "repositories in <slug>" and so on.
+        self.workspaces = {
+            "carl": ([repository("{r-1}", "carl/cafe-api")],
+                     [pull_request(1, "Crème option for the API", "{r-1}", "carl/cafe-api")]),
+            "bakery": ([repository("{r-2}", "bakery/ops-scripts")],
+                       [pull_request(4, "Rotate the oven logs", "{r-2}", "bakery/ops-scripts")]),
+            "dormant": ([], []),
+        }
 
     def items(self):
-        return self.repositories + self.pull_requests
+        return [item for repositories, pull_requests in self.workspaces.values()
+                for item in repositories + pull_requests]
 
     def route(self, method, path, headers, body):
         if method != "GET":
@@ -236,14 +257,32 @@ class BitbucketServer(ProviderServer):
         address = urllib.parse.urlsplit(path)
         query = urllib.parse.parse_qs(address.query, keep_blank_values=True, strict_parsing=True)
         query = {name: values[0] for name, values in query.items()}
-        if address.path == self.prefix + "/user" and query == {"fields": "username"}:
-            return "account", 200, {"username": self.USERNAME}
-        if address.path == self.prefix + "/repositories":
+        segments = [urllib.parse.unquote(part) for part in
+                    address.path[len(self.prefix) + 1:].split("/")] \
+            if address.path.startswith(self.prefix + "/") else []
+        if segments in (["repositories"], ["workspaces"]) or segments[:1] == ["pullrequests"]:
+            return "removed", 410, self.REMOVED
+        if segments == ["user"] and query in ({"fields": "username,uuid"}, {"fields": "uuid"}):
+            return "account", 200, {"username": self.USERNAME, "uuid": self.UUID}
+        if segments == ["user", "workspaces"]:
+            expected = {"fields": "values.workspace.slug,next", "pagelen": "100"}
+            slugs = [{"type": "workspace_access", "workspace": {"slug": slug}}
+                     for slug in self.workspaces]
+            return self.page("workspaces", address.path, query, expected, slugs,
+                             self.WORKSPACE_PAGE)
+        first = next(iter(self.workspaces))
+        if len(segments) == 2 and segments[0] == "repositories" and \
+                segments[1] in self.workspaces:
+            kind = "repositories" + ("" if segments[1] == first else " in " + segments[1])
             expected = {"role": "member", "fields": BITBUCKET_REPOSITORY_FIELDS, "pagelen": "100"}
-            return self.page("repositories", address.path, query, expected, self.repositories, 1)
-        if address.path == f"{self.prefix}/pullrequests/{self.USERNAME}":
+            return self.page(kind, address.path, query, expected,
+                             self.workspaces[segments[1]][0], 1)
+        if len(segments) == 4 and segments[0] == "workspaces" and \
+                segments[1] in self.workspaces and segments[2:] == ["pullrequests", self.UUID]:
+            kind = "mergeRequests" + ("" if segments[1] == first else " in " + segments[1])
             expected = {"state": "open", "fields": BITBUCKET_PULL_REQUEST_FIELDS, "pagelen": "50"}
-            return self.page("mergeRequests", address.path, query, expected, self.pull_requests, 50)
+            return self.page(kind, address.path, query, expected,
+                             self.workspaces[segments[1]][1], 50)
         return "unknown", 400, {"message": f"no such endpoint: {path}"}
 
     def page(self, kind, path, query, expected, values, size):

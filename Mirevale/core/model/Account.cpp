@@ -82,7 +82,8 @@ QString Account::description() const {
 
 bool Account::operator==(const Account& other) const {
     return id == other.id && provider == other.provider && urlText() == other.urlText() &&
-           username == other.username && token == other.token && signInName == other.signInName;
+           username == other.username && token == other.token && signInName == other.signInName &&
+           userUUID == other.userUUID;
 }
 
 void Account::writeJson(CompactJsonWriter& writer) const {
@@ -100,6 +101,8 @@ void Account::writeJson(CompactJsonWriter& writer) const {
     // Only when there is one: every other account is written as it always was.
     if (!signInName.isEmpty())
         writer.key(QStringLiteral("signInName")).string(signInName);
+    if (!userUUID.isEmpty())
+        writer.key(QStringLiteral("userUUID")).string(userUUID);
     writer.endObject();
 }
 
@@ -168,8 +171,13 @@ Expected<Account, DecodingError> Account::fromJson(const QJsonValue& value, cons
     auto signInName = reader->optionalString(QStringLiteral("signInName"));
     if (!signInName)
         return std::move(signInName).error();
-    return Account(*id, *provider, url, std::move(username).value(), std::move(token).value(),
-                   std::move(signInName).value().value_or(QString()));
+    auto userUUID = reader->optionalString(QStringLiteral("userUUID"));
+    if (!userUUID)
+        return std::move(userUUID).error();
+    Account account(*id, *provider, url, std::move(username).value(), std::move(token).value(),
+                    std::move(signInName).value().value_or(QString()));
+    account.userUUID = std::move(userUUID).value().value_or(QString());
+    return account;
 }
 
 Expected<Account, DecodingError> Account::fromJson(const QByteArray& json) {

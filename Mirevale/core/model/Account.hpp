@@ -50,14 +50,19 @@ public:
     QUuid id;
     Provider provider;
     QUrl url;
-    // The user name at the provider, as its account check reported it: shown,
-    // and for Bitbucket part of the pull-request path.
+    // The user name at the provider, as its account check reported it: shown
+    // in the lists and in error texts.
     QString username;
     QString token;
     // The name the token signs in with where that is not the user name: the
     // Atlassian account's e-mail address for a Bitbucket API token. Empty: the
     // account signs in with `username`, as every account stored before did.
     QString signInName;
+    // Bitbucket's UUID of the user ("{...}"), as the account check reported
+    // it: the library names the user by it in the workspaces' pull-request
+    // listings. Empty for accounts checked before it was kept, which the
+    // library then asks Bitbucket for, and for the other providers.
+    QString userUUID;
 
     // The id as canonical upper-case text, as written in JSON and in logs.
     QString idText() const;
@@ -71,14 +76,14 @@ public:
     bool operator==(const Account& other) const;
 
     // The JSON form: keys id, provider, url, token, username, in this order,
-    // then signInName when there is one.
+    // then signInName and userUUID when there are.
     void writeJson(CompactJsonWriter& writer) const;
     QByteArray toJson() const;
     static QByteArray listToJson(const QList<Account>& accounts);
 
-    // Strict reading: every key required but signInName (missing or null reads
-    // as empty); the id a UUID text, the provider one of the raw values
-    // exactly, the address parseable.
+    // Strict reading: every key required but signInName and userUUID (missing
+    // or null reads as empty); the id a UUID text, the provider one of the raw
+    // values exactly, the address parseable.
     static Expected<Account, DecodingError> fromJson(const QJsonValue& value,
                                                      const QString& path = {});
     static Expected<Account, DecodingError> fromJson(const QByteArray& json);

@@ -13,6 +13,14 @@ QString quoted(const QString& text) {
     return u'"' + text + u'"';
 }
 
+// A Bitbucket account without a sign-in name was saved with an app password,
+// which Bitbucket Cloud no longer takes: a new token cannot help, only a new
+// account signed in the way Bitbucket Cloud asks.
+bool savedWithAnAppPassword(const std::optional<Account>& account) {
+    return account && account->provider == Account::Provider::bitbucket &&
+           account->signInName.isEmpty();
+}
+
 } // namespace
 
 bool MirevaleAPIError::MultipleErrors::operator==(const MultipleErrors& other) const {
@@ -58,6 +66,12 @@ QString MirevaleAPIError::message() const {
         [](const auto& error) -> QString {
             using E = std::decay_t<decltype(error)>;
             if constexpr (std::is_same_v<E, Unauthorized>) {
+                if (savedWithAnAppPassword(error.account))
+                    return prefixed(QStringLiteral("Bitbucket Cloud no longer accepts app "
+                                                   "passwords: remove this account and add it "
+                                                   "again with your Atlassian account email and "
+                                                   "an API token"),
+                                    error.account);
                 return prefixed(QStringLiteral("Unauthorized access, check if your account access "
                                                "token is still valid"),
                                 error.account);

@@ -64,6 +64,31 @@ private slots:
         QCOMPARE(*read, account);
     }
 
+    // The user's UUID goes after the sign-in name, again only where there is
+    // one; an item stored before it was kept reads as it was.
+    void writesTheUserUUIDAfterTheSignInName() {
+        Account account(accountID, Account::Provider::bitbucket,
+                        QUrl("https://api.bitbucket.org/2.0"), "carl", "ATATT-token",
+                        "carl@example.com");
+        account.userUUID = "{c0ffee00-0000-4000-8000-000000000001}";
+        const QByteArray written =
+            R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","provider":"bitbucket",)"
+            R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"ATATT-token",)"
+            R"("username":"carl","signInName":"carl@example.com",)"
+            R"("userUUID":"{c0ffee00-0000-4000-8000-000000000001}"})";
+        QCOMPARE(account.toJson(), written);
+        const auto read = Account::fromJson(written);
+        QVERIFY(read);
+        QCOMPARE(*read, account);
+        Account withoutIt = account;
+        withoutIt.userUUID.clear();
+        QVERIFY(!(withoutIt == account));
+        const auto nullUUID = Account::fromJson(
+            withoutIt.toJson().replace("\"signInName\"", R"("userUUID":null,"signInName")"));
+        QVERIFY(nullUUID);
+        QCOMPARE(*nullUUID, withoutIt);
+    }
+
     // An item written before there was a sign-in name: read as an account that
     // signs in with its user name, and written back byte for byte.
     void readsAStoredItemOfFiveKeysUnchanged() {
@@ -183,6 +208,10 @@ private slots:
                                                       R"(,"token":"t","username":"u",)"
                                                       R"("signInName":["a@b.c"]})"
                                                << "signInName";
+        QTest::newRow("userUUID not a text") << "{" + good +
+                                                    R"(,"token":"t","username":"u",)"
+                                                    R"("userUUID":7})"
+                                             << "userUUID";
         QTest::newRow("not an object") << QByteArray(R"(["x"])") << "";
         QTest::newRow("not JSON") << QByteArray("{\"id\":") << "";
     }

@@ -312,13 +312,15 @@ private slots:
     }
 
     // A Bitbucket account signs in with its e-mail address: the library gets it
-    // beside the user name and answers it back, with the user name it found.
+    // beside the user name and answers it back, with the user name and the
+    // UUID it found.
     void theSignInNameGoesToTheLibraryAndComesBack() {
         FakeLibrary library;
         library.answer = QByteArray(
             R"({"errors":null,"data":{"account":{"id":"7C9E6679-7425-40DE-944B-E07FC1F90AE7",)"
             R"("provider":"bitbucket","username":"carl","signInName":"carl@example.com",)"
-            R"("url":"https:\/\/api.bitbucket.org\/2.0","token":"ATATT-SECRET"}}})");
+            R"("userUUID":"{c-1}","url":"https:\/\/api.bitbucket.org\/2.0",)"
+            R"("token":"ATATT-SECRET"}}})");
         const Account sent(QUuid("{7c9e6679-7425-40de-944b-e07fc1f90ae7}"),
                            Account::Provider::bitbucket, QUrl("https://api.bitbucket.org/2.0"), "",
                            "ATATT-SECRET", "carl@example.com");
@@ -331,6 +333,7 @@ private slots:
         QVERIFY(result);
         Account expected = sent;
         expected.username = "carl";
+        expected.userUUID = "{c-1}";
         QCOMPARE(*result, expected);
     }
 

@@ -33,6 +33,18 @@ private slots:
             << MirevaleAPIError::unauthorized(github)
             << "GitHub (octo): Unauthorized access, check if your account access token is still "
                "valid";
+        // Saved with an app password (no sign-in name), which Bitbucket Cloud
+        // refuses now: the text says what to do.
+        QTest::newRow("unauthorized, bitbucket app password")
+            << MirevaleAPIError::unauthorized(bitbucket)
+            << "Bitbucket (me): Bitbucket Cloud no longer accepts app passwords: remove this "
+               "account and add it again with your Atlassian account email and an API token";
+        auto apiTokenAccount = bitbucket;
+        apiTokenAccount.signInName = "me@example.com";
+        QTest::newRow("unauthorized, bitbucket api token")
+            << MirevaleAPIError::unauthorized(apiTokenAccount)
+            << "Bitbucket (me): Unauthorized access, check if your account access token is still "
+               "valid";
         QTest::newRow("unexpected response")
             << MirevaleAPIError::unexpectedResponse(std::nullopt, "status 502")
             << "Received unexpected provider response: status 502";
@@ -69,6 +81,8 @@ private slots:
         QFETCH(QString, message);
         QCOMPARE(error.message(), message);
         QVERIFY(!error.description().contains("SECRET"));
+        QVERIFY(!error.message().contains("SECRET"));
+        QVERIFY(!error.message().contains("example.com"));
     }
 
     void prefix() {

@@ -33,7 +33,7 @@ AddAccountForm {
         Layout.fillWidth: true
         fillsWidth: true
         control: CaptionText {
-            text: "Required scopes: read:user:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket"
+            text: "Required scopes: read:user:bitbucket, read:workspace:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket"
         }
     }
     AlignedControlRow {

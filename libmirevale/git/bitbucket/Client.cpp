@@ -6,6 +6,7 @@
 #include "git/bitbucket/Query.hpp"
 
 #include <set>
+#include <utility>
 
 namespace mirevale::git::bitbucket {
 
@@ -29,6 +30,17 @@ bool hasControlCharacter(std::string_view text) {
 // The name the account's credentials sign in with.
 const std::string& signInNameOf(const domain::Account& account) {
     return account.SignInName.empty() ? account.Username : account.SignInName;
+}
+
+// A server may echo what a request carried in an error page: the basic
+// credential as sent, the token in it, and the e-mail address it signs in with.
+domain::Error withoutCredentials(domain::Error error, const domain::Account& account) {
+    const std::string credential =
+        domain::base64Encode(signInNameOf(account) + ":" + account.Token);
+    for (const std::string& secret : {credential, account.Token, account.SignInName})
+        if (!secret.empty())
+            error = domain::redact(error, secret);
+    return error;
 }
 
 } // namespace
@@ -100,16 +112,20 @@ domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view na
 }
 
 domain::Status Client::doRequest(const domain::Account& account, const HttpRequest& request,
-                                 const HandleFunc& handle) const {
-    auto failure = git::doRequest(*client_, request, handle);
-    if (failure && !account.SignInName.empty())
-        failure = domain::redact(*failure, account.SignInName);
+                                 const HandleFunc& handle, const WatchAnswer& watch) const {
+    auto answer = client_->send(request);
+    if (answer && watch)
+        watch(*answer);
+    auto failure = handle(handleResponse(std::move(answer)));
+    if (failure)
+        failure = withoutCredentials(std::move(*failure), account);
     return failure;
 }
 
 domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
                                            const domain::Account& account,
-                                           const HandlePage& handlePage) const {
+                                           const HandlePage& handlePage, ListingRun& run,
+                                           const WatchAnswer& watch) const {
     auto origin = Origin::of(firstAddress);
     if (!origin)
         return origin.error();
@@ -117,8 +133,8 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
     std::set<std::string> fetched;
     std::string current = firstAddress;
     while (!current.empty()) {
-        if (fetched.size() >= pageLimit_)
-            return domain::Error("listing has more than " + std::to_string(pageLimit_) + " pages");
+        if (auto refused = run.takePage())
+            return refused;
         if (!fetched.empty()) {
             // The credentials go with every page: never to another origin, and
             // never round a loop.
@@ -136,15 +152,18 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
         if (!request)
             return request.error();
         std::string next;
-        auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
-            if (!answer)
-                return domain::Status(answer.error());
-            auto page = handlePage(*answer);
-            if (!page)
-                return domain::Status(page.error());
-            next = std::move(*page);
-            return domain::Status();
-        });
+        auto failure = doRequest(
+            account, *request,
+            [&](domain::Expected<HttpResponse> answer) {
+                if (!answer)
+                    return domain::Status(answer.error());
+                auto page = handlePage(*answer);
+                if (!page)
+                    return domain::Status(page.error());
+                next = std::move(*page);
+                return domain::Status();
+            },
+            watch);
         if (failure)
             return failure;
         current = std::move(next);

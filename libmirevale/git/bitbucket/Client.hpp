@@ -3,6 +3,8 @@
 #include "git/Client.hpp"
 #include "git/HttpExchange.hpp"
 #include "git/ListingPage.hpp"
+#include "git/bitbucket/ListingRun.hpp"
+#include "git/bitbucket/Responses.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirevale::git::bitbucket {
 
@@ -19,17 +22,25 @@ using Parameters = std::map<std::string, std::string>;
 // Bitbucket Cloud's REST API 2.0: basic authorization with the account's
 // sign-in name (the Atlassian account's e-mail address that goes with an API
 // token) or, for an account without one, its user name; listings paged along
-// the answers' "next" addresses. The pull-request path always takes the user
-// name, as Bitbucket reported it.
+// the answers' "next" addresses. Bitbucket Cloud lists repositories and pull
+// requests per workspace only, so each listing first asks for the user's
+// workspaces and then lists a few of them at a time; the pull requests are
+// asked for under the user's UUID.
 class Client final : public git::Client {
 public:
-    // Far more pages than any member list needs; a server that keeps sending
-    // "next" must not keep a listing running for ever.
+    // Far more pages than any member list needs, for the whole account, its
+    // workspace listing included; a server that keeps sending "next" must not
+    // keep a listing running for ever.
     static constexpr std::size_t DefaultPageLimit = 1000;
+    // Workspaces of one account listed at once: enough that a user in fifty
+    // waits a few rounds, few enough to stay a polite client.
+    static constexpr std::size_t WorkspacesAtOnce = 6;
 
     // Receives a status-200 page, takes its items and gives the page's "next"
     // address (empty on the last page).
     using HandlePage = std::function<domain::Expected<std::string>(const HttpResponse&)>;
+    // Sees each answer as it arrived, before the status rule judges it.
+    using WatchAnswer = std::function<void(const HttpResponse&)>;
 
     explicit Client(std::shared_ptr<const HttpClient> client,
                     std::size_t pageLimit = DefaultPageLimit);
@@ -41,12 +52,17 @@ public:
                                     ItemSink<domain::Repository>& sink) const override;
 
     // The account's base address with `path` joined and cleaned, then
-    // `escapedSegment` (if any) as one more segment that no cleaning touches,
-    // and the base query with `parameters` set, sorted and form-encoded.
+    // `escapedSegments` (if any) as they are, which no cleaning touches, and
+    // the base query with `parameters` set, sorted and form-encoded.
     static domain::Expected<std::string>
     buildURL(const domain::Account& account, std::string_view path, const Parameters& parameters,
-             std::optional<std::string_view> escapedSegment = std::nullopt);
-    static domain::Expected<std::string> buildMergeRequestsURL(const domain::Account& account);
+             std::optional<std::string_view> escapedSegments = std::nullopt);
+    static domain::Expected<std::string> buildWorkspacesURL(const domain::Account& account);
+    static domain::Expected<std::string> buildRepositoriesURL(const domain::Account& account,
+                                                              std::string_view workspace);
+    static domain::Expected<std::string> buildMergeRequestsURL(const domain::Account& account,
+                                                               std::string_view workspace,
+                                                               std::string_view selectedUser);
 
     // A GET of `address` whose only header is the basic authorization.
     static domain::Expected<HttpRequest> newRequest(const domain::Account& account,
@@ -57,18 +73,38 @@ public:
                                                                 std::string_view secret);
 
     // Walks a listing from `firstAddress` along the pages' "next" addresses,
-    // which are followed only to the first page's origin, never twice and never
-    // past the page limit.
+    // which are followed only to the first page's origin, never twice, and
+    // only while the account's listing has pages left and has not failed.
     domain::Status doPaginatedRequests(const std::string& firstAddress,
-                                       const domain::Account& account,
-                                       const HandlePage& handlePage) const;
+                                       const domain::Account& account, const HandlePage& handlePage,
+                                       ListingRun& run, const WatchAnswer& watch = {}) const;
 
-    // One exchange; an e-mail address the server echoes in a failure is hidden
-    // like the token, while the user name stays, as every error text shows it.
+    // One exchange, judged by the status rule; the credentials, and the
+    // e-mail address the server may echo, never reach the failure's text,
+    // while the user name stays, as every error text shows it.
     domain::Status doRequest(const domain::Account& account, const HttpRequest& request,
-                             const HandleFunc& handle) const;
+                             const HandleFunc& handle, const WatchAnswer& watch = {}) const;
 
 private:
+    // Gives where a workspace's listing starts.
+    using WorkspaceAddress = std::function<domain::Expected<std::string>(const std::string&)>;
+
+    // The slugs of the user's workspaces, each once, in the listing's order.
+    domain::Expected<std::vector<std::string>> listWorkspaces(const domain::Account& account,
+                                                              ListingRun& run) const;
+    // Lists each workspace from `firstAddress`, its pages read by a handler
+    // from `newPageHandler` (one per workspace).
+    domain::Status listEachWorkspace(const domain::Account& account, ListingRun& run,
+                                     const WorkspaceAddress& firstAddress,
+                                     const std::function<HandlePage()>& newPageHandler) const;
+    // The signed-in user, with only the `fields` asked for.
+    domain::Expected<AccountResponse> fetchUser(const domain::Account& account,
+                                                std::string_view fields) const;
+    // What the pull-request listings name the user by: the UUID the account
+    // check reported, or, for an account checked before it was kept, the one
+    // Bitbucket reports now.
+    domain::Expected<std::string> selectedUser(const domain::Account& account) const;
+
     std::shared_ptr<const HttpClient> client_;
     std::size_t pageLimit_;
 };

@@ -2,23 +2,31 @@
 #include "git/bitbucket/Client.hpp"
 #include "git/bitbucket/Query.hpp"
 #include "git/bitbucket/Responses.hpp"
+#include "git/bitbucket/SharedSink.hpp"
 
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace mirevale::git::bitbucket {
 
-domain::Expected<std::string> Client::buildMergeRequestsURL(const domain::Account& account) {
-    // The user name is one escaped segment: a "/" or ".." in it cannot reach
-    // another endpoint with the account's credentials.
-    if (account.Username.empty())
-        return domain::Error("missing user name");
-    const std::string user = escapePathSegment(account.Username);
-    return buildURL(account, "pullrequests",
+domain::Expected<std::string> Client::buildMergeRequestsURL(const domain::Account& account,
+                                                            std::string_view workspace,
+                                                            std::string_view selectedUser) {
+    // The slug and the user are one escaped segment each: a "/" or ".." in
+    // them cannot reach another endpoint with the account's credentials.
+    if (workspace.empty())
+        return domain::Error("missing workspace");
+    if (selectedUser.empty())
+        return domain::Error("missing user");
+    const std::string segments =
+        escapePathSegment(workspace) + "/pullrequests/" + escapePathSegment(selectedUser);
+    return buildURL(account, "workspaces",
                     {{"state", "open"},
                      {"fields", "values.id,values.title,values.destination.repository.full_name,"
                                 "values.destination.repository.uuid,values.links.html,next"},
                      {"pagelen", "50"}},
-                    user);
+                    segments);
 }
 
 domain::Expected<ListingPage<domain::MergeRequest, std::string>>
@@ -45,17 +53,34 @@ readPullRequestsPage(std::string_view body, const domain::Account& account) {
 
 domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
-    auto address = buildMergeRequestsURL(account);
-    if (!address)
-        return address.error();
-    bool firstPage = true;
-    return doPaginatedRequests(*address, account,
-                               [&](const HttpResponse& response) -> domain::Expected<std::string> {
-                                   auto page = readPullRequestsPage(response.body, account);
-                                   if (!page)
-                                       return page.error();
-                                   return std::move(*page).handTo(sink, firstPage);
-                               });
+    ListingRun run(pageLimit_);
+    SharedSink<domain::MergeRequest> shared(sink);
+    // Asked for once, and only when some workspace needs it.
+    std::optional<domain::Expected<std::string>> user;
+    std::mutex userMutex;
+    const auto userOnce = [&]() -> const domain::Expected<std::string>& {
+        std::lock_guard lock(userMutex);
+        if (!user)
+            user = selectedUser(account);
+        return *user;
+    };
+    return listEachWorkspace(
+        account, run,
+        [&](const std::string& workspace) -> domain::Expected<std::string> {
+            const auto& name = userOnce();
+            if (!name)
+                return name.error();
+            return buildMergeRequestsURL(account, workspace, *name);
+        },
+        [&]() -> HandlePage {
+            return [&shared, &account, firstPage = true](
+                       const HttpResponse& response) mutable -> domain::Expected<std::string> {
+                auto page = readPullRequestsPage(response.body, account);
+                if (!page)
+                    return page.error();
+                return std::move(*page).handTo(shared, firstPage);
+            };
+        });
 }
 
 } // namespace mirevale::git::bitbucket

@@ -1,10 +1,24 @@
 #include "domain/Base64.hpp"
 #include "git/bitbucket/Client.hpp"
+#include "git/bitbucket/Query.hpp"
 #include "git/bitbucket/Responses.hpp"
+#include "git/bitbucket/SharedSink.hpp"
 
 #include <utility>
 
 namespace mirevale::git::bitbucket {
+
+domain::Expected<std::string> Client::buildRepositoriesURL(const domain::Account& account,
+                                                           std::string_view workspace) {
+    // The slug is one escaped segment: it cannot reach another endpoint.
+    if (workspace.empty())
+        return domain::Error("missing workspace");
+    return buildURL(account, "repositories",
+                    {{"role", "member"},
+                     {"fields", "values.uuid,values.full_name,values.links.html,next"},
+                     {"pagelen", "100"}},
+                    escapePathSegment(workspace));
+}
 
 domain::Expected<ListingPage<domain::Repository, std::string>>
 readRepositoriesPage(std::string_view body, const domain::Account& account) {
@@ -25,20 +39,20 @@ readRepositoriesPage(std::string_view body, const domain::Account& account) {
 
 domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
-    auto address = buildURL(account, "repositories",
-                            {{"role", "member"},
-                             {"fields", "values.uuid,values.full_name,values.links.html,next"},
-                             {"pagelen", "100"}});
-    if (!address)
-        return address.error();
-    bool firstPage = true;
-    return doPaginatedRequests(*address, account,
-                               [&](const HttpResponse& response) -> domain::Expected<std::string> {
-                                   auto page = readRepositoriesPage(response.body, account);
-                                   if (!page)
-                                       return page.error();
-                                   return std::move(*page).handTo(sink, firstPage);
-                               });
+    ListingRun run(pageLimit_);
+    SharedSink<domain::Repository> shared(sink);
+    return listEachWorkspace(
+        account, run,
+        [&](const std::string& workspace) { return buildRepositoriesURL(account, workspace); },
+        [&]() -> HandlePage {
+            return [&shared, &account, firstPage = true](
+                       const HttpResponse& response) mutable -> domain::Expected<std::string> {
+                auto page = readRepositoriesPage(response.body, account);
+                if (!page)
+                    return page.error();
+                return std::move(*page).handTo(shared, firstPage);
+            };
+        });
 }
 
 } // namespace mirevale::git::bitbucket

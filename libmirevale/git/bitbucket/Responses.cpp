@@ -66,6 +66,16 @@ Status readPullRequest(const Json& value, PullRequestObject& pullRequest) {
     });
 }
 
+Status readWorkspaceAccess(const Json& value, WorkspaceAccessObject& access) {
+    return readObject(value, "values", [&](std::string_view key, const Json& member) -> Status {
+        if (!keyMatches(key, "workspace"))
+            return {};
+        return readObject(member, "workspace", [&](std::string_view name, const Json& slug) {
+            return keyMatches(name, "slug") ? readString(slug, "slug", access.Slug) : Status{};
+        });
+    });
+}
+
 template <class Value, class ReadValue>
 domain::Expected<PageResponse<Value>> readPage(std::string_view body, ReadValue readValue) {
     auto document = json::readJson(body, json::JsonInput::FirstValue);
@@ -101,8 +111,9 @@ domain::Expected<AccountResponse> readAccountResponse(std::string_view body) {
     AccountResponse account;
     const Status failure =
         readObject(*document, "account", [&](std::string_view key, const Json& member) -> Status {
-            return keyMatches(key, "username") ? readString(member, "username", account.Username)
-                                               : Status{};
+            if (keyMatches(key, "username"))
+                return readString(member, "username", account.Username);
+            return keyMatches(key, "uuid") ? readString(member, "uuid", account.UUID) : Status{};
         });
     if (failure)
         return *failure;
@@ -115,6 +126,10 @@ domain::Expected<RepositoriesResponse> readRepositoriesResponse(std::string_view
 
 domain::Expected<MergeRequestsResponse> readMergeRequestsResponse(std::string_view body) {
     return readPage<PullRequestObject>(body, readPullRequest);
+}
+
+domain::Expected<WorkspacesResponse> readWorkspacesResponse(std::string_view body) {
+    return readPage<WorkspaceAccessObject>(body, readWorkspaceAccess);
 }
 
 } // namespace mirevale::git::bitbucket

@@ -14,6 +14,12 @@ namespace mirevale::git::bitbucket {
 
 struct AccountResponse {
     std::string Username;
+    std::string UUID; // "{...}"
+};
+
+// One "workspace_access" of the user's workspace listing.
+struct WorkspaceAccessObject {
+    std::string Slug; // "workspace", "slug"
 };
 
 struct RepositoryObject {
@@ -40,11 +46,13 @@ template <class Value> struct PageResponse {
 
 using RepositoriesResponse = PageResponse<RepositoryObject>;
 using MergeRequestsResponse = PageResponse<PullRequestObject>;
+using WorkspacesResponse = PageResponse<WorkspaceAccessObject>;
 
 // Each reads the first JSON value of a body; a value of the wrong kind in any
 // member read fails the whole answer with the reader's description.
 domain::Expected<AccountResponse> readAccountResponse(std::string_view body);
 domain::Expected<RepositoriesResponse> readRepositoriesResponse(std::string_view body);
 domain::Expected<MergeRequestsResponse> readMergeRequestsResponse(std::string_view body);
+domain::Expected<WorkspacesResponse> readWorkspacesResponse(std::string_view body);
 
 } // namespace mirevale::git::bitbucket

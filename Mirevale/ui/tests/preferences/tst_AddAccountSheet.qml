@@ -105,7 +105,7 @@ Item {
                   page: "https://docs.github.com/en/authentication/keeping-your-account-and-data-secure/managing-your-personal-access-tokens#creating-a-personal-access-token-classic" },
                 { tag: "bitbucket", title: "Sign in to your Bitbucket account",
                   fields: ["URL", "Email", "API token"], url: "https://api.bitbucket.org/2.0",
-                  caption: "Required scopes: read:user:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket",
+                  caption: "Required scopes: read:user:bitbucket, read:workspace:bitbucket, read:repository:bitbucket, read:pullrequest:bitbucket",
                   link: "How to create an API token?",
                   page: "https://support.atlassian.com/bitbucket-cloud/docs/create-an-api-token/" },
             ]

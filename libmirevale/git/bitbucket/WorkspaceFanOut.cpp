@@ -1,0 +1,94 @@
+#include "git/bitbucket/WorkspaceFanOut.hpp"
+
+#include "git/WorkerThread.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+
+namespace mirevale::git::bitbucket {
+
+namespace {
+
+// What the workers report to each other, under one lock.
+class Outcomes {
+public:
+    explicit Outcomes(ListingRun& run)
+        : run_(run) {}
+
+    void record(WorkspaceOutcome outcome) {
+        std::lock_guard lock(mutex_);
+        switch (outcome.kind) {
+        case WorkspaceOutcome::Kind::Listed:
+            ++listed_;
+            break;
+        case WorkspaceOutcome::Kind::PassedOver:
+            if (!firstRefusal_)
+                firstRefusal_ = std::move(outcome.error);
+            break;
+        case WorkspaceOutcome::Kind::Failed:
+            // The first failure stops the others; theirs, "listing stopped"
+            // among them, come after it and say nothing more.
+            if (!failure_)
+                failure_ = outcome.error
+                               ? std::move(outcome.error)
+                               : domain::Status(domain::Error("workspace listing failed"));
+            run_.stop();
+            break;
+        }
+    }
+
+    domain::Status result() const {
+        std::lock_guard lock(mutex_);
+        if (failure_)
+            return failure_;
+        if (listed_ == 0 && firstRefusal_)
+            return firstRefusal_;
+        return {};
+    }
+
+private:
+    ListingRun& run_;
+    mutable std::mutex mutex_;
+    std::size_t listed_ = 0;
+    domain::Status firstRefusal_;
+    domain::Status failure_;
+};
+
+} // namespace
+
+domain::Status WorkspaceFanOut::listEach(const std::vector<std::string>& workspaces,
+                                         std::size_t width, ListingRun& run,
+                                         const ListWorkspace& list) {
+    Outcomes outcomes(run);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < workspaces.size() && !run.stopped(); i = next++) {
+            try {
+                outcomes.record(list(workspaces[i]));
+            } catch (const std::exception& failure) {
+                outcomes.record({WorkspaceOutcome::Kind::Failed, domain::Error(failure.what())});
+            }
+        }
+    };
+
+    const std::size_t threads = std::min(std::max<std::size_t>(width, 1), workspaces.size());
+    {
+        // Joined at the end of this block, after the calling thread's share.
+        std::vector<WorkerThread> helpers;
+        helpers.reserve(threads > 0 ? threads - 1 : 0);
+        for (std::size_t i = 1; i < threads; ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::exception&) {
+                break; // no thread to be had: fewer at once
+            }
+        }
+        work();
+    }
+    return outcomes.result();
+}
+
+} // namespace mirevale::git::bitbucket
