@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Expected.hpp"
+#include "git/Deadline.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     // One page's items, in the provider's order. A sink may refuse to take
     // more: the listing then stops with its error.
     virtual domain::Status add(std::vector<Item>&& page) = 0;
+    // When the listing must be over. A client puts it on every request of the
+    // listing (HttpRequest::deadline), on whichever thread sends it, and
+    // returns only once every request it started has ended. Unset when the
+    // caller set none.
+    virtual Deadline deadline() const { return {}; }
 };
 
 } // namespace mirevale::git

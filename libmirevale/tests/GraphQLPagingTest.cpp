@@ -22,7 +22,8 @@ protected:
     // Reads {"next": bool, "cursor": text or null, "items": [text...]} pages.
     Status list(std::vector<std::string>& items) {
         return client.doPaginatedRequests(
-            account, "query", [&](const git::HttpResponse& answer) -> domain::Expected<PageInfo> {
+            account, "query", {},
+            [&](const git::HttpResponse& answer) -> domain::Expected<PageInfo> {
                 PageInfo page;
                 std::vector<std::string> pageItems;
                 auto failure =

@@ -108,7 +108,7 @@ domain::Status Client::doRequest(const domain::Account& account, const HttpReque
 }
 
 domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
-                                           const domain::Account& account,
+                                           const domain::Account& account, const Deadline& deadline,
                                            const HandlePage& handlePage) const {
     auto origin = Origin::of(firstAddress);
     if (!origin)
@@ -135,6 +135,7 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
         auto request = newRequest(account, current);
         if (!request)
             return request.error();
+        request->deadline = deadline;
         std::string next;
         auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
             if (!answer)

@@ -58,9 +58,9 @@ public:
 
     // Walks a listing from `firstAddress` along the pages' "next" addresses,
     // which are followed only to the first page's origin, never twice and never
-    // past the page limit.
+    // past the page limit; every request carries the listing's deadline.
     domain::Status doPaginatedRequests(const std::string& firstAddress,
-                                       const domain::Account& account,
+                                       const domain::Account& account, const Deadline& deadline,
                                        const HandlePage& handlePage) const;
 
     // One exchange; an e-mail address the server echoes in a failure is hidden

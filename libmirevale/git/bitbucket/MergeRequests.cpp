@@ -49,7 +49,7 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
     if (!address)
         return address.error();
     bool firstPage = true;
-    return doPaginatedRequests(*address, account,
+    return doPaginatedRequests(*address, account, sink.deadline(),
                                [&](const HttpResponse& response) -> domain::Expected<std::string> {
                                    auto page = readPullRequestsPage(response.body, account);
                                    if (!page)

@@ -32,7 +32,7 @@ domain::Status Client::ListRepositories(const domain::Account& account,
     if (!address)
         return address.error();
     bool firstPage = true;
-    return doPaginatedRequests(*address, account,
+    return doPaginatedRequests(*address, account, sink.deadline(),
                                [&](const HttpResponse& response) -> domain::Expected<std::string> {
                                    auto page = readRepositoriesPage(response.body, account);
                                    if (!page)
