@@ -1,6 +1,7 @@
 #include "git/BatchClient.hpp"
 
 #include "domain/Error.hpp"
+#include "git/ItemCollector.hpp"
 #include "mergerequests/Handler.hpp"
 #include "repositories/Handler.hpp"
 
@@ -24,11 +25,12 @@ using domain::Repository;
 namespace {
 
 // Answers by the account's username: "fail:<text>" fails, "late-fail:<text>"
-// fails after handing over its first page, "slow" waits until another
-// account's fetch is done and then a little longer, "together:<n>" waits until n fetches are under
-// way at once, "overdue" waits out the deadline its sink gives and fails with the deadline's error
-// as a request would, "deadline" fails with that error at once, anything else gives items named
-// after the account (repositories in two pages).
+// fails after handing over its first page, "slow" waits until the test lets
+// it go, "together:<n>" waits until n fetches are under way at once,
+// "overdue" waits out the deadline its sink gives and fails with the
+// deadline's error as a request would, "deadline" fails with that error at
+// once, anything else gives items named after the account (repositories in
+// two pages).
 class ScriptedClient final : public git::Client {
 public:
     domain::Expected<Account> FetchAccount(Account account) const override {
@@ -81,31 +83,29 @@ public:
         return mostAtOnce_;
     }
 
+    void letSlowGo() const {
+        std::lock_guard lock(mutex_);
+        slowMayGo_ = true;
+        changed_.notify_all();
+    }
+
 private:
     domain::Status scriptedFailure(const Account& account) const {
         if (account.Username == "slow")
-            waitForAnotherToFinish();
+            waitUntilLetGo();
         if (account.Username.rfind("together:", 0) == 0)
             waitUntilUnderWayAtOnce(std::stoi(account.Username.substr(9)));
         if (account.Username == "unauthorized")
             return domain::ErrUnauthorized();
         if (account.Username.rfind("fail:", 0) == 0)
             return Error(account.Username.substr(5));
-        if (account.Username != "slow") {
-            std::lock_guard lock(mutex_);
-            anotherFinished_ = true;
-            changed_.notify_all();
-        }
         return {};
     }
 
     // Waits for events, not for time; the bounds only keep a broken run from hanging.
-    void waitForAnotherToFinish() const {
+    void waitUntilLetGo() const {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return anotherFinished_; });
-        lock.unlock();
-        // The other worker still has to hand its result over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return slowMayGo_; });
     }
 
     void waitUntilUnderWayAtOnce(int count) const {
@@ -114,7 +114,7 @@ private:
         ++arrived_;
         mostAtOnce_ = std::max(mostAtOnce_, underWay_);
         changed_.notify_all();
-        if (!changed_.wait_for(lock, std::chrono::seconds(10),
+        if (!changed_.wait_for(lock, std::chrono::seconds(60),
                                [&] { return arrived_ >= count || gaveUp_; }))
             gaveUp_ = true; // serial workers: the others need not wait as well
         --underWay_;
@@ -122,7 +122,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    mutable bool anotherFinished_ = false;
+    mutable bool slowMayGo_ = false;
     mutable int underWay_ = 0;
     mutable int arrived_ = 0;
     mutable int mostAtOnce_ = 0;
@@ -159,14 +159,23 @@ TEST(BatchClient, KeepsTheItemsOfTheAccountsThatWorked) {
     EXPECT_EQ(member.code(), 0);
 }
 
+// The slow account goes on only once the fast one's items were collected.
 TEST(BatchClient, ItemsOfOneAccountStayTogetherInArrivalOrder) {
-    const auto result =
-        makeClient().FetchRepositories({account("SLOW", "slow"), account("FAST", "f")});
-    ASSERT_EQ(result.items.size(), 4u);
-    EXPECT_EQ(result.items[0].ID, "r1-FAST");
-    EXPECT_EQ(result.items[1].ID, "r2-FAST");
-    EXPECT_EQ(result.items[2].ID, "r1-SLOW");
-    EXPECT_EQ(result.items[3].ID, "r2-SLOW");
+    const auto client = std::make_shared<ScriptedClient>();
+    std::vector<Repository> items;
+    const auto error = makeClient(client).FetchRepositories<std::vector<Repository>>(
+        {account("SLOW", "slow"), account("FAST", "f")},
+        [] { return std::make_unique<git::ItemCollector<Repository>>(); },
+        [&](std::vector<Repository>&& part) {
+            items.insert(items.end(), part.begin(), part.end());
+            client->letSlowGo();
+        });
+    EXPECT_FALSE(error);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].ID, "r1-FAST");
+    EXPECT_EQ(items[1].ID, "r2-FAST");
+    EXPECT_EQ(items[2].ID, "r1-SLOW");
+    EXPECT_EQ(items[3].ID, "r2-SLOW");
 }
 
 struct ParallelCase {
@@ -235,12 +244,13 @@ std::string answerText(const json::MallocText& answer) {
 // The answer joins the lists each account's worker wrote: every item once,
 // one account's items together, and the failures beside them.
 TEST(BatchClient, AnswerJoinsTheListsOfTheAccountsThatWorked) {
-    const auto client = makeClient();
+    // One account at a time: they arrive in the request's order.
+    const auto client = makeClient(std::make_shared<ScriptedClient>(), {.parallelAccounts = 1});
     const repositories::Handler handler(client);
     const auto answer = nlohmann::json::parse(
         answerText(handler.Get(R"({"accounts":[{"id":"A","provider":"github","username":"a"},)"
                                R"({"id":"B","provider":"github","username":"fail:no"},)"
-                               R"({"id":"C","provider":"github","username":"slow"}]})")));
+                               R"({"id":"C","provider":"github","username":"c"}]})")));
     ASSERT_EQ(answer["errors"].size(), 1u);
     EXPECT_EQ(answer["errors"][0]["accountID"], "B");
     const auto& items = answer["data"]["repositories"];

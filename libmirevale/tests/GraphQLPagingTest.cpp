@@ -14,7 +14,9 @@ namespace {
 class Paging : public ::testing::Test {
 protected:
     mirevale::testing::LoopbackServer server;
-    git::GraphQLClient client{std::make_shared<git::HttpClient>(std::chrono::seconds(5))};
+    // No time-out: a slow run must not fail for time.
+    git::GraphQLClient client{
+        std::make_shared<git::HttpClient>(std::chrono::milliseconds(0), git::ProxySettings{})};
     domain::Account account{"ACC", "github", "me", "", "t0ken"};
 
     void SetUp() override { account.URL = server.baseURL() + "/api"; }

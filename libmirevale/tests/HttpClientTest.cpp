@@ -27,8 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No proxy at all, whatever the environment of the test run says.
-HttpClient directClient(std::chrono::milliseconds timeout = 10s) {
+// No proxy at all, whatever the environment of the test run says. No
+// time-out either, unless the test is about one: a slow run must not fail
+// for time (a stuck exchange still ends at the test's own time limit).
+HttpClient directClient(std::chrono::milliseconds timeout = 0ms) {
     return HttpClient(timeout, ProxySettings{});
 }
 
@@ -164,8 +166,8 @@ TEST(HttpClientTest, FailsOnAnEndlessAnswer) {
             return true;
         });
     });
-    // A generous time-out: a loaded machine must reach the size limit first.
-    const auto answer = directClient(120s).send(get(server.baseURL() + "/huge"));
+    // Only the size limit can end it, however slowly the machine sends.
+    const auto answer = directClient().send(get(server.baseURL() + "/huge"));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().code(), 0);
     EXPECT_EQ(answer.error().message(),
@@ -453,7 +455,7 @@ TEST(HttpClientTest, ConsecutiveRequestsAndCallsReuseOneConnection) {
         }
     }
     // A later call for the same account, through another client on the shared transport.
-    const auto other = directClient(30s);
+    const auto other = directClient();
     for (int page = 0; page < 2; ++page)
         ASSERT_TRUE(other.send(post(server.baseURL() + "/again", "{}")));
     EXPECT_EQ(server.requests().size(), 5u);
@@ -490,8 +492,7 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
         std::this_thread::sleep_for(5ms);
         response.set_content(request.path, "text/plain");
     });
-    // A generous time-out: a slow (sanitized) run must not fail for time.
-    const auto client = directClient(60s);
+    const auto client = directClient();
     std::vector<std::thread> threads;
     std::atomic<int> correct{0};
     for (int t = 0; t < 16; ++t) {

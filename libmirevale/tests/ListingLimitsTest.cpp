@@ -1,17 +1,22 @@
-// A server that never answers, through the batch client and the real provider
-// clients: the listing meets its time limit, and the account fails with the
-// limit's error rather than an exchange's time-out. The limit is set by the
-// test, so that it is reached quickly.
+// Servers that never end a listing, through the batch client and the real
+// provider clients: one that keeps sending pages meets the listing cap, one
+// that never answers meets the listing's time limit, and the account fails
+// with the limit's error rather than an exchange's time-out. The limits are
+// set by the tests, so that they are reached quickly on any machine.
 #include "LoopbackServer.hpp"
 #include "git/BatchClient.hpp"
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
+#include "json/MallocText.hpp"
+#include "repositories/Handler.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 
 using namespace mirevale;
@@ -33,6 +38,63 @@ git::BatchClient::ClientTable providers() {
     clients.emplace("gitlab", std::make_shared<git::gitlab::Client>(httpClient(10s)));
     clients.emplace("bitbucket", std::make_shared<git::bitbucket::Client>(httpClient(30s)));
     return clients;
+}
+
+// 100 repositories with names of 4 KB: a page of about 400 KB that says
+// another follows.
+std::string endlessPage(int number) {
+    const std::string name(4'000, 'x');
+    std::string page = R"({"data":{"viewer":{"repositories":{"nodes":[)";
+    for (int i = 0; i < 100; ++i) {
+        page += std::string(i ? "," : "") + R"({"id":"R)" + std::to_string(number) + "-" +
+                std::to_string(i) + R"(","nameWithOwner":"o/)" + name +
+                R"(","url":"https://g/o/r"})";
+    }
+    return page + R"(],"pageInfo":{"endCursor":"c)" + std::to_string(number) +
+           R"(","hasNextPage":true},"totalCount":100000000}}}})";
+}
+
+const std::string quietPage =
+    R"({"data":{"viewer":{"repositories":{"nodes":[)"
+    R"({"id":"Ra","nameWithOwner":"o/a","url":"https://g/o/a"},)"
+    R"({"id":"Rb","nameWithOwner":"o/b","url":"https://g/o/b"}],)"
+    R"("pageInfo":{"endCursor":null,"hasNextPage":false},"totalCount":2}}}})";
+
+std::string githubAccount(const std::string& id, const std::string& url) {
+    return R"({"id":")" + id + R"(","provider":"github","username":"u","url":")" + url +
+           R"(","token":"s3cret"})";
+}
+
+// Through the handler behind getRepositories, with a cap of 1 MiB: the
+// endless account fails after a few pages, its items are in no answer, and
+// the other account's items arrive.
+TEST(ListingLimits, AnEndlessListingFailsItsAccountAtTheCapAndTheOthersArrive) {
+    LoopbackServer server;
+    std::atomic<int> endlessPages{0};
+    server.handle([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/endless/graphql")
+            response.set_content(endlessPage(++endlessPages), "application/json");
+        else
+            response.set_content(quietPage, "application/json");
+    });
+    const git::BatchClient client(providers(), {.maxBytes = std::size_t(1) << 20});
+    const repositories::Handler handler(client);
+
+    const json::MallocText answer =
+        handler.Get(R"({"accounts":[)" + githubAccount("ENDLESS", server.baseURL() + "/endless") +
+                    "," + githubAccount("QUIET", server.baseURL() + "/quiet") + "]}");
+
+    ASSERT_TRUE(answer);
+    const std::string text(answer.get());
+    EXPECT_NE(text.find(R"({"message":"fetch repositories: listing stopped after 1 MiB of )"
+                        R"(items","code":0,"accountID":"ENDLESS"})"),
+              std::string::npos)
+        << text.substr(0, 400);
+    EXPECT_NE(text.find(R"("accountID":"QUIET","name":"o/a")"), std::string::npos);
+    EXPECT_NE(text.find(R"("accountID":"QUIET","name":"o/b")"), std::string::npos);
+    EXPECT_EQ(text.find("xxxx"), std::string::npos) << "the endless account's items arrived";
+    // Stopped by the cap, long before the page cap.
+    EXPECT_LE(endlessPages.load(), 4);
 }
 
 // A server that holds every answer until the test is over.
