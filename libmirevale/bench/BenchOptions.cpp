@@ -52,6 +52,8 @@ options:
                         heap of the library's process, with the mmap
                         threshold raised (default 16, as the application
                         sets them; 0 for the C library's defaults)
+  --open-files N        the library's process's limit of open files, e.g. the
+                        common 1024 (default: raised to the hard limit)
   --trim-after-call     hand the heaps' free memory back to the system after
                         each call (malloc_trim), as the application does once
                         a load is over
@@ -63,7 +65,8 @@ the delay (GitLab's merge requests are one request; a Bitbucket user's chain
 is the workspace listing, then the workspaces a few at a time); for the second
 call, the time from the server's last answer to the
 call's return; wall over floor; connections the server accepted during each call;
-the most threads the library's process had; its CPU time (user and system) per
+the most threads and open files the library's process had, and the files it
+still held after the second call; accounts that failed in the second call; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
 the library's HTTP threads (reading answers, building and writing items, the
 workers); the page faults of the second call per 1000 items
@@ -88,7 +91,7 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
             return {std::nullopt, "unknown option or missing value: " + std::string(name)};
         const std::string_view value = argv[++i];
         if (name == "--latency-ms" || name == "--page-size" || name == "--server-threads" ||
-            name == "--heap-slack-mib") {
+            name == "--heap-slack-mib" || name == "--open-files") {
             const bool zeroAllowed = name == "--latency-ms" || name == "--heap-slack-mib";
             const auto number = positive(value, zeroAllowed ? 0 : 1);
             if (!number)
@@ -96,6 +99,7 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
             (name == "--latency-ms"       ? options.latencyMs
              : name == "--page-size"      ? options.pageSize
              : name == "--heap-slack-mib" ? options.heapSlackMiB
+             : name == "--open-files"     ? options.openFiles
                                           : options.serverThreads) = *number;
         } else if (name == "--scenarios") {
             options.scenarios.clear();

@@ -81,6 +81,28 @@ void raiseDescriptorLimit() {
     }
 }
 
+// The library's process as the application runs it, within a given limit.
+void limitDescriptors(int openFiles) {
+    rlimit limit{};
+    if (openFiles > 0 && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(openFiles), limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// -1 when not even the folder can be opened: no file is left.
+int openDescriptors() {
+    DIR* descriptors = opendir("/proc/self/fd");
+    if (!descriptors)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(descriptors))
+        count += entry->d_name[0] != '.';
+    closedir(descriptors);
+    // Not the one that reads the folder.
+    return count - 1;
+}
+
 void note(ScenarioFigures& figures, const std::string& text) {
     if (figures.problem[0] == '\0')
         std::snprintf(figures.problem, sizeof figures.problem, "%s", text.c_str());
@@ -126,6 +148,10 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
     }
     constexpr std::string_view key = "\"accountID\":";
     const auto data = text.find("\"data\":");
+    // Each error object names its account.
+    for (auto at = text.find(key); at != std::string_view::npos && at < data;
+         at = text.find(key, at + 1))
+        ++call.failed;
     for (auto at = text.find(key, data == std::string_view::npos ? text.size() : data);
          at != std::string_view::npos; at = text.find(key, at + 1))
         ++call.items;
@@ -195,6 +221,8 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
         serveInChild(settings, *counters, portPipe[1]);
     }
     close(portPipe[1]);
+    // The server keeps the raised limit.
+    limitDescriptors(settings.openFiles);
     int port = 0;
     const bool started = server > 0 && read(portPipe[0], &port, sizeof port) == sizeof port;
     close(portPipe[0]);
@@ -234,6 +262,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
                 platform::trimHeap();
         }
     }
+    figures.filesAfter = openDescriptors();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     figures.peakRssKiB = usage.ru_maxrss;

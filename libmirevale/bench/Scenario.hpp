@@ -19,6 +19,7 @@ struct ScenarioSettings {
     int serverThreads = 4;
     int heapSlackMiB = 0; // 0: the C library's default
     bool trimAfterCall = false;
+    int openFiles = 0; // the soft limit of open files; 0: raised to the hard limit
 };
 
 // What one call of the library cost.
@@ -31,6 +32,7 @@ struct CallFigures {
     unsigned long long accepted = 0; // connections the server accepted meanwhile
     unsigned long long requests = 0;
     long items = 0;
+    long failed = 0;       // accounts with an error object in the answer
     bool complete = false; // no error in the answer and every expected item there
 };
 
@@ -41,6 +43,7 @@ struct ScenarioFigures {
     int longestChain = 0;
     double floorMs = 0;
     long peakRssKiB = 0;
+    int filesAfter = 0; // open files once the second call is over; -1: none left to count them
     char problem[240] = {};
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <string>
@@ -25,10 +26,26 @@ int threadsOf(pid_t process) {
     return 0;
 }
 
+int openFilesOf(pid_t process) {
+    DIR* descriptors = opendir(("/proc/" + std::to_string(process) + "/fd").c_str());
+    if (!descriptors)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = readdir(descriptors))
+        count += entry->d_name[0] != '.';
+    closedir(descriptors);
+    return count;
+}
+
+struct Peaks {
+    int threads = 0;
+    int openFiles = 0;
+};
+
 // Runs the scenario in a child process, so that each starts with a library
-// that has no connection yet, and samples the child's threads from outside
-// meanwhile, which costs the child nothing.
-bool runInChild(const ScenarioSettings& settings, ScenarioFigures& figures, int& peakThreads) {
+// that has no connection yet, and samples the child's threads and open files
+// from outside meanwhile, which costs the child nothing.
+bool runInChild(const ScenarioSettings& settings, ScenarioFigures& figures, Peaks& peaks) {
     int channel[2];
     if (pipe(channel) != 0)
         return false;
@@ -43,7 +60,7 @@ bool runInChild(const ScenarioSettings& settings, ScenarioFigures& figures, int&
         _exit(sent ? 0 : 1);
     }
     close(channel[1]);
-    peakThreads = 0;
+    peaks = {};
     auto* bytes = reinterpret_cast<char*>(&figures);
     std::size_t got = 0;
     for (;;) {
@@ -52,7 +69,8 @@ bool runInChild(const ScenarioSettings& settings, ScenarioFigures& figures, int&
         if (polled < 0 && errno != EINTR)
             break;
         if (polled <= 0) {
-            peakThreads = std::max(peakThreads, threadsOf(child));
+            peaks.threads = std::max(peaks.threads, threadsOf(child));
+            peaks.openFiles = std::max(peaks.openFiles, openFilesOf(child));
             continue;
         }
         const ssize_t n = read(channel[0], bytes + got, sizeof figures - got);
@@ -93,20 +111,22 @@ int main(int argc, char** argv) {
     std::string load = "?";
     if (std::ifstream loadAverage("/proc/loadavg"); loadAverage)
         loadAverage >> load;
+    const std::string openFiles =
+        options.openFiles > 0 ? std::to_string(options.openFiles) : std::string("the hard limit");
     std::printf("latency %d ms, page size %d, providers %s in rotation, %d server threads, "
-                "heap slack %d MiB%s; load average %s on %ld processors\n\n",
+                "heap slack %d MiB%s, open files up to %s; load average %s on %ld processors\n\n",
                 options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
                 options.heapSlackMiB, options.trimAfterCall ? ", trimmed after each call" : "",
-                load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s "
-                "%8s | %7s | %7s\n",
+                openFiles.c_str(), load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s %6s %6s %5s "
+                "%5s | %8s %8s %8s | %7s | %7s\n",
                 "AxP", "ws", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2",
-                "ratio1", "ratio2", "conn1", "conn2", "threads", "cpu1", "cpu2", "items2",
-                "faults2", "RSS");
-    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s | %8s %8s "
-                "%8s | %7s | %7s\n",
-                "", "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "ms/1k",
-                "ms/1k", "ms/1k", "/1k", "MiB");
+                "ratio1", "ratio2", "conn1", "conn2", "threads", "files", "left", "fail1", "fail2",
+                "cpu1", "cpu2", "items2", "faults2", "RSS");
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s %6s %6s %5s "
+                "%5s | %8s %8s %8s | %7s | %7s\n",
+                "", "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "peak", "", "",
+                "", "ms/1k", "ms/1k", "ms/1k", "/1k", "MiB");
 
     std::vector<std::string> notes;
     for (const int workspaces : options.workspaces) {
@@ -123,14 +143,15 @@ int main(int argc, char** argv) {
                     .serverThreads = options.serverThreads,
                     .heapSlackMiB = options.heapSlackMiB,
                     .trimAfterCall = options.trimAfterCall,
+                    .openFiles = options.openFiles,
                 };
                 const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
                 const std::string noteLabel = label + " w" + std::to_string(workspaces);
                 const char* name =
                     operation == Operation::Repositories ? "repositories" : "merge-requests";
                 ScenarioFigures figures;
-                int threads = 0;
-                if (!runInChild(settings, figures, threads)) {
+                Peaks peaks;
+                if (!runInChild(settings, figures, peaks)) {
                     std::printf("%-8s %4d %-14s the scenario's process failed\n", label.c_str(),
                                 workspaces, name);
                     continue;
@@ -141,11 +162,13 @@ int main(int argc, char** argv) {
                     return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
                 };
                 std::printf("%-8s %4d %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | "
-                            "%5llu %5llu | %7d | %8.3f %8.3f %8.3f | %7.1f | %7.1f%s\n",
+                            "%5llu %5llu | %7d %6d %6d %5ld %5ld | %8.3f %8.3f %8.3f | %7.1f | "
+                            "%7.1f%s\n",
                             label.c_str(), workspaces, name, second.items, first.requests,
                             first.wallMs, second.wallMs, figures.floorMs, second.tailMs,
                             ratio(first.wallMs), ratio(second.wallMs), first.accepted,
-                            second.accepted, threads, perThousand(first.cpuMs, first.items),
+                            second.accepted, peaks.threads, peaks.openFiles, figures.filesAfter,
+                            first.failed, second.failed, perThousand(first.cpuMs, first.items),
                             perThousand(second.cpuMs, second.items),
                             perThousand(second.cpuMs - second.httpCpuMs, second.items),
                             perThousand(static_cast<double>(second.pageFaults), second.items),

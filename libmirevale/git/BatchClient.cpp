@@ -6,6 +6,8 @@
 #include "git/WorkerThread.hpp"
 #include "json/TextBuffer.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -60,7 +62,7 @@ using WorkFn = std::function<void(std::size_t)>;
 
 // Runs the work of `index` after starting the workers of its two children in
 // a binary tree over [0, count). Starting a thread takes tens of microseconds;
-// started one after the other by one thread, the last of hundreds of accounts
+// started one after the other by one thread, the last of hundreds of workers
 // would begin milliseconds after the first. A child that gets no thread runs
 // here after this index's own work, which the channel allows since it never
 // blocks a sender.
@@ -99,9 +101,9 @@ std::optional<WorkerThread> startWorkers(std::size_t count, const WorkFn& work) 
 
 } // namespace
 
-BatchClient::BatchClient(ClientTable clients, std::size_t maxListingBytes)
+BatchClient::BatchClient(ClientTable clients, ListingLimits limits)
     : clients_(std::move(clients))
-    , maxListingBytes_(maxListingBytes) {}
+    , limits_(limits) {}
 
 Expected<const Client*> BatchClient::getClient(std::string_view provider) const {
     const auto found = clients_.find(provider);
@@ -121,7 +123,7 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         if (!client)
             return ClientError(account, client.error());
         const auto part = gather();
-        ListingCap<Item, Part> capped(*part, maxListingBytes_);
+        ListingCap<Item, Part> capped(*part, limits_.maxBytes, Deadline::after(limits_.maxTime));
         if (auto failure = step(**client, account, capped))
             return withContext(context, ClientError(account, std::move(*failure)));
         return part->finish();
@@ -135,9 +137,17 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         }
     };
 
-    const WorkFn runAccount = [&work, &accounts](std::size_t index) { work(accounts[index]); };
+    // Each worker takes the next account, in the order of the request, until
+    // none is left.
+    std::atomic<std::size_t> next{0};
+    const WorkFn takeAccounts = [&work, &accounts, &next](std::size_t) {
+        for (std::size_t index = next++; index < accounts.size(); index = next++)
+            work(accounts[index]);
+    };
+    const std::size_t workers =
+        std::min(accounts.size(), std::max<std::size_t>(limits_.parallelAccounts, 1));
     // Joined, with every worker it started, once all results are in.
-    const auto root = startWorkers(accounts.size(), runAccount);
+    const auto root = startWorkers(workers, takeAccounts);
 
     std::vector<Error> errors;
     for (std::size_t i = 0; i < accounts.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "git/Client.hpp"
-#include "git/ListingCap.hpp"
+#include "git/ListingLimits.hpp"
 #include "git/PartBuilder.hpp"
 
 #include <functional>
@@ -26,14 +26,16 @@ using Gather = std::function<std::unique_ptr<PartBuilder<Item, Part>>()>;
 // caller can put the answer together while other accounts are still at work.
 template <class Part> using Collect = std::function<void(Part&&)>;
 
-// Runs the work of every account of a call at once, one worker per account, and
-// gathers the items of the accounts that worked and the failures of the others.
+// Runs the work of the accounts of a call side by side, up to the limits'
+// number at once, each on a worker of its own, and gathers the items of the
+// accounts that worked and the failures of the others. Each account's listing
+// is bounded in size and in time (ListingLimits.hpp); the time counts from
+// when a worker takes the account up.
 class BatchClient {
 public:
     using ClientTable = std::map<std::string, std::shared_ptr<const Client>, std::less<>>;
 
-    // `maxListingBytes`: what one account's listing may hold (ListingCap.hpp).
-    explicit BatchClient(ClientTable clients, std::size_t maxListingBytes = MaxListingBytes);
+    explicit BatchClient(ClientTable clients, ListingLimits limits = {});
 
     BatchResult<domain::Repository>
     FetchRepositories(const std::vector<domain::Account>& accounts) const;
@@ -61,7 +63,7 @@ private:
                          const Collect<Part>& collect) const;
 
     ClientTable clients_;
-    std::size_t maxListingBytes_;
+    ListingLimits limits_;
 };
 
 } // namespace mirevale::git

@@ -132,6 +132,7 @@ Status GraphQLClient::doRequest(const HttpRequest& request, const HandleFunc& ha
 }
 
 Status GraphQLClient::doPaginatedRequests(const domain::Account& account, std::string_view query,
+                                          const Deadline& deadline,
                                           const HandleFn& handlePage) const {
     std::optional<std::string> endCursor;
     bool hasNextPage = true;
@@ -141,6 +142,7 @@ Status GraphQLClient::doPaginatedRequests(const domain::Account& account, std::s
         auto request = newRequest(account, query, Variables{{"afterCursor", endCursor}});
         if (!request)
             return request.error();
+        request->deadline = deadline;
         auto failure = doRequest(*request, [&](Expected<HttpResponse> answer) -> Status {
             if (!answer)
                 return answer.error();

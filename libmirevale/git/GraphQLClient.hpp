@@ -48,9 +48,10 @@ public:
                                              const std::optional<Variables>& variables) const;
     domain::Status doRequest(const HttpRequest& request, const HandleFunc& handle) const;
     // Walks a cursor-paged listing: {"afterCursor": null} first, then each
-    // page's end cursor, until a page says there is no next one.
+    // page's end cursor, until a page says there is no next one; every
+    // request carries the listing's deadline.
     domain::Status doPaginatedRequests(const domain::Account& account, std::string_view query,
-                                       const HandleFn& handlePage) const;
+                                       const Deadline& deadline, const HandleFn& handlePage) const;
 
 private:
     std::shared_ptr<const HttpClient> client_;

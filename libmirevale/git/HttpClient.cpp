@@ -156,6 +156,24 @@ std::size_t affinityOf(const HttpRequest& request) {
     return affinity;
 }
 
+// How long the transfer may take: the client's time-out, or what its
+// listing has left when that is shorter. Zero: the deadline has passed.
+struct TimeLimit {
+    std::chrono::milliseconds value;
+    bool byDeadline = false;
+};
+
+TimeLimit timeLimitOf(std::chrono::milliseconds timeout, const Deadline& deadline) {
+    const auto own = std::max(timeout, std::chrono::milliseconds::zero()); // zero: none
+    if (!deadline.isSet())
+        return {own};
+    // Rounded up: curl reads a time-out of zero as none.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.left());
+    if (own.count() > 0 && own <= left)
+        return {own};
+    return {left, true};
+}
+
 domain::Expected<HttpResponse> perform(const HttpRequest& request,
                                        std::chrono::milliseconds timeout,
                                        const ProxySettings& proxies,
@@ -195,7 +213,17 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         connectList.reset(extended);
     }
 
+    if (request.deadline.passed())
+        return request.deadline.error();
     Transport& transport = Transport::shared();
+    // Room among the transfers under way before a handle, so that requests
+    // waiting for room hold none.
+    const auto room = transport.admit(request.deadline);
+    if (!room)
+        return request.deadline.error();
+    const TimeLimit limit = timeLimitOf(timeout, request.deadline);
+    if (limit.byDeadline && limit.value.count() == 0)
+        return request.deadline.error();
     const Transport::Lease easy = transport.lease();
     if (!easy)
         return failure(request, "http: out of memory");
@@ -223,9 +251,7 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     // the buffer when it is reused.
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent().c_str());
-    curl_easy_setopt(
-        handle, CURLOPT_TIMEOUT_MS,
-        static_cast<long>(std::max<long long>(0, static_cast<long long>(timeout.count()))));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.value.count()));
     // Always set, even when empty: otherwise curl reads the environment itself,
     // "ALL_PROXY" included.
     curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
@@ -260,6 +286,8 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         return failure(request, "http: answer body larger than 32 MiB");
     if (code == CURLE_WRITE_ERROR && received.cutShort)
         code = CURLE_OK;
+    if (code == CURLE_OPERATION_TIMEDOUT && limit.byDeadline)
+        return request.deadline.error();
     if (code != CURLE_OK)
         return failure(request, errorText[0] ? errorText : curl_easy_strerror(code));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Expected.hpp"
+#include "git/Deadline.hpp"
 #include "git/ProxySettings.hpp"
 
 #include <chrono>
@@ -16,6 +17,9 @@ struct HttpRequest {
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // When the listing this request belongs to must be over; unset for a
+    // request of its own.
+    Deadline deadline;
 };
 
 struct HttpResponse {
@@ -45,7 +49,10 @@ public:
 
     // Sends the request and gives the answer of whatever status, or the
     // transport's failure (name resolution, connection, TLS, too many
-    // redirects, the time-out, an answer too large to take).
+    // redirects, the time-out, an answer too large to take). A request with a
+    // deadline ends by it: past it, nothing is sent; the wait for the
+    // transport's room and the exchange's time-out are cut to the time left;
+    // and reaching it gives the deadline's own error.
     domain::Expected<HttpResponse> send(const HttpRequest& request) const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Expected.hpp"
+#include "git/Deadline.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -20,6 +21,15 @@ public:
     // One page's items, in the provider's order. A sink may refuse to take
     // more: the listing then stops with its error.
     virtual domain::Status add(std::vector<Item>&& page) = 0;
+    // When the listing must be over; unset when the caller set none. A client
+    // honours it by putting it on every request of the listing
+    // (HttpRequest::deadline), on whichever thread sends it: the HTTP client
+    // then sends nothing once it has passed, waits no longer for room for the
+    // transfer, cuts the exchange's time-out to the time left and fails with
+    // Deadline::error(), which the client returns as the listing's failure. A
+    // client that sends requests of one listing side by side returns only
+    // once all of them have ended, and hands pages over one at a time.
+    virtual Deadline deadline() const { return {}; }
 };
 
 } // namespace mirevale::git

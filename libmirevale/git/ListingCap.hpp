@@ -18,13 +18,15 @@ namespace mirevale::git {
 // application makes of its answer then stay within a few hundred megabytes.
 inline constexpr std::size_t MaxListingBytes = std::size_t(32) << 20;
 
-// Passes a listing's pages on to the part being made of them, and stops the
-// listing once that part holds more than the cap.
+// Passes a listing's pages on to the part being made of them, stops the
+// listing once that part holds more than the cap, and gives the listing its
+// deadline.
 template <class Item, class Part> class ListingCap final : public ItemSink<Item> {
 public:
-    explicit ListingCap(PartBuilder<Item, Part>& part, std::size_t maxBytes)
+    ListingCap(PartBuilder<Item, Part>& part, std::size_t maxBytes, Deadline deadline = {})
         : part_(part)
-        , maxBytes_(maxBytes) {}
+        , maxBytes_(maxBytes)
+        , deadline_(deadline) {}
 
     void reserve(std::size_t items) override { part_.reserve(items); }
     domain::Status add(std::vector<Item>&& page) override {
@@ -35,10 +37,12 @@ public:
         return domain::Error("listing stopped after " + std::to_string(maxBytes_ >> 20) +
                              " MiB of items");
     }
+    Deadline deadline() const override { return deadline_; }
 
 private:
     PartBuilder<Item, Part>& part_;
     std::size_t maxBytes_;
+    Deadline deadline_;
 };
 
 } // namespace mirevale::git

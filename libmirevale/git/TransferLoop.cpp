@@ -56,7 +56,8 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 // finishes it. Shared, so that neither outlives the other's last touch.
 struct TransferLoop::Pending {
     CURL* easy = nullptr;
-    std::size_t slot = 0; // its place among the active ones
+    std::size_t slot = 0;         // its place among the active ones
+    bool keepsConnection = false; // in the pool once it ends, or closed
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -80,9 +81,9 @@ struct TransferLoop::Pending {
     }
 };
 
-TransferLoop::TransferLoop(long firstPoolSize, const TransferLoopCalls& calls)
+TransferLoop::TransferLoop(std::size_t poolSize, const TransferLoopCalls& calls)
     : calls_(calls)
-    , poolSize_(static_cast<std::size_t>(firstPoolSize)) {
+    , poolSize_(std::max<std::size_t>(poolSize, 1)) {
     // Each step's failure throws; the owners release what the earlier ones got.
     events_ = FileDescriptor(calls_.epollCreate(EPOLL_CLOEXEC));
     if (!events_)
@@ -103,7 +104,7 @@ TransferLoop::TransferLoop(long firstPoolSize, const TransferLoopCalls& calls)
         if (const CURLMcode code = curl_multi_setopt(multi_.get(), option, value); code != CURLM_OK)
             throw std::runtime_error(curlFailure("http: the transport could not be set up", code));
     };
-    set(CURLMOPT_MAXCONNECTS, firstPoolSize);
+    set(CURLMOPT_MAXCONNECTS, static_cast<long>(poolSize_));
     set(CURLMOPT_SOCKETFUNCTION, watchSocket);
     set(CURLMOPT_SOCKETDATA, static_cast<void*>(this));
     set(CURLMOPT_TIMERFUNCTION, onTimer);
@@ -237,10 +238,16 @@ bool TransferLoop::startPending() {
             return false;
         arrived.swap(incoming_);
     }
-    const std::size_t firstNew = active_.size();
     for (auto& pending : arrived) {
+        if (const CURLMcode code = admit(*pending); code != CURLM_OK) {
+            // It would run without the room in the cache it needs.
+            pending->finish(
+                {CURLE_FAILED_INIT, curlFailure("http: the connection pool could not grow", code)});
+            continue;
+        }
         if (const CURLMcode code = calls_.addHandle(multi_.get(), pending->easy);
             code != CURLM_OK) {
+            release(*pending);
             pending->finish(
                 {CURLE_FAILED_INIT, curlFailure("http: the transfer could not be started", code)});
             continue;
@@ -248,24 +255,39 @@ bool TransferLoop::startPending() {
         pending->slot = active_.size();
         active_.push_back(std::move(pending));
     }
-    // curl closes a connection whenever its cache, busy ones included, holds
-    // more than the limit; a burst of more transfers than that would close
-    // connections under later pages and leave the next call to open them
-    // again. So the pool grows to the most transfers ever run at once.
-    if (active_.size() > poolSize_) {
-        const CURLMcode code = curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS,
-                                                 static_cast<long>(active_.size()));
-        if (code != CURLM_OK) {
-            // The newcomers would run without the room they need.
-            const std::string failure =
-                curlFailure("http: the connection pool could not grow", code);
-            while (active_.size() > firstNew)
-                fail(active_.back(), failure);
-            return true;
-        }
-        poolSize_ = active_.size();
-    }
     return true;
+}
+
+// curl closes the oldest idle connection whenever a transfer ends while its
+// cache, busy connections included, holds more than the cache's size. So the
+// size is the pool plus the passing transfers under way: a burst never closes
+// a connection that a kept transfer will want again, and the pool is all that
+// stays once the burst is over.
+CURLMcode TransferLoop::admit(Pending& pending) {
+    pending.keepsConnection = keeping_ < poolSize_;
+    if (pending.keepsConnection) {
+        ++keeping_;
+        return CURLM_OK;
+    }
+    if (const CURLMcode code = setCacheSize(poolSize_ + passing_ + 1); code != CURLM_OK)
+        return code;
+    curl_easy_setopt(pending.easy, CURLOPT_FORBID_REUSE, 1L);
+    ++passing_;
+    return CURLM_OK;
+}
+
+void TransferLoop::release(const Pending& pending) {
+    if (pending.keepsConnection) {
+        --keeping_;
+        return;
+    }
+    --passing_;
+    // Left larger, the cache would only keep a few more connections a while.
+    (void)setCacheSize(poolSize_ + passing_);
+}
+
+CURLMcode TransferLoop::setCacheSize(std::size_t connections) {
+    return curl_multi_setopt(multi_.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(connections));
 }
 
 void TransferLoop::act(curl_socket_t socket, int flags) {
@@ -311,6 +333,7 @@ void TransferLoop::fail(const std::shared_ptr<Pending>& failing, const std::stri
     active_.pop_back();
     // The transfer fails with `failure` whether or not curl lets it go.
     (void)curl_multi_remove_handle(multi_.get(), pending->easy);
+    release(*pending);
     pending->finish({CURLE_FAILED_INIT, failure});
 }
 
@@ -360,6 +383,7 @@ void TransferLoop::finishDone() {
             active_[slot]->slot = slot;
         }
         active_.pop_back();
+        release(*finished);
         if (removed != CURLM_OK)
             finished->finish(
                 {result, curlFailure("http: the finished transfer could not be let go", removed)});

@@ -56,13 +56,15 @@ using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 // One thread driving a curl multi handle through curl's socket interface and
 // epoll, woken by curl's sockets, its timer and new transfers only. The
-// transfers handed to it run there, and the connections they open stay in its
-// pool for the next transfers to the same place.
+// transfers handed to it run there. The first `poolSize` transfers under way
+// at once keep their connections in the loop's pool for the next transfers to
+// the same place; the connections of any more close when they end, so that a
+// burst leaves no more than the pool behind.
 class TransferLoop {
 public:
     // Throws std::runtime_error when the multi handle, the epoll set or the
     // wake-up cannot be had; whatever was had by then is released.
-    explicit TransferLoop(long firstPoolSize, const TransferLoopCalls& calls = {});
+    explicit TransferLoop(std::size_t poolSize, const TransferLoopCalls& calls = {});
     // Stops the thread; transfers still under way fail.
     ~TransferLoop();
 
@@ -90,6 +92,9 @@ private:
     void fireTimer();
     int waitMilliseconds() const;
     void finishDone();
+    CURLMcode admit(Pending& pending);
+    void release(const Pending& pending);
+    CURLMcode setCacheSize(std::size_t connections);
     void failUnwatched();
     std::shared_ptr<Pending> findActive(CURL* easy);
     void fail(const std::shared_ptr<Pending>& pending, const std::string& failure);
@@ -105,6 +110,8 @@ private:
 
     // Touched by the loop's thread only.
     std::size_t poolSize_;
+    std::size_t keeping_ = 0; // active transfers whose connection stays in the pool
+    std::size_t passing_ = 0; // active transfers whose connection closes when they end
     std::vector<std::shared_ptr<Pending>> active_;
     bool hasTimer_ = false; // curl asked to be called back at deadline_
     Clock::time_point deadline_;

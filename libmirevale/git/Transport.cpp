@@ -70,7 +70,7 @@ Transport::Transport()
         std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, MaxLoops);
     loops_.reserve(loops);
     for (std::size_t i = 0; i < loops; ++i)
-        loops_.push_back(std::make_unique<TransferLoop>(static_cast<long>(MinPoolSize)));
+        loops_.push_back(std::make_unique<TransferLoop>(KeptConnections / loops));
     // Fewer threads to be had means fewer loops.
     std::size_t started = 0;
     try {
@@ -141,6 +141,10 @@ void Transport::giveBack(EasyHandle easy) {
     if (idle_.size() < keep)
         idle_.push_back(std::move(easy));
     // Otherwise `easy` is cleaned up on return, as one more than we keep.
+}
+
+std::optional<TransferSlots::Slot> Transport::admit(const Deadline& deadline) {
+    return slots_.take(deadline);
 }
 
 TransferResult Transport::perform(CURL* easy, std::size_t affinity) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "domain/NoDestructor.hpp"
+#include "git/Deadline.hpp"
 #include "git/TransferLoop.hpp"
+#include "git/TransferSlots.hpp"
 
 #include <cstddef>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace mirevale::git {
@@ -22,13 +25,25 @@ struct HeaderListDeleter {
 using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
 
 // The one HTTP transport of the process: a few transfer loops, each a thread
-// driving a curl multi handle with a pool of kept-alive connections, and one
-// TLS session cache for all. A transfer runs on the loop its affinity picks,
-// so the requests of one account keep finding their connection while many
-// accounts' requests are handled side by side. Built on first use and never
-// torn down: a call may still be under way when the process exits.
+// driving a curl multi handle with a small pool of kept-alive connections, and
+// one TLS session cache for all. A transfer runs on the loop its affinity
+// picks, so the requests of one account keep finding their connection while
+// many accounts' requests are handled side by side. At most MaxTransfers run
+// at once, so that any number of accounts stays within the process's open
+// files. Built on first use and never torn down: a call may still be under
+// way when the process exits.
 class Transport {
 public:
+    // Transfers under way at once, in all: far more than the accounts a user
+    // has. Each holds a socket, or curl's resolver pair of sockets while its
+    // host name resolves, so with the loops' descriptors and the kept
+    // connections the transport holds at most about 600 files (about 330 once
+    // names are resolved), well within the common limit of 1,024.
+    static constexpr std::size_t MaxTransfers = 256;
+    // Idle connections kept for later calls, in all loops together; a burst
+    // of more transfers at once closes the others' connections as they end.
+    static constexpr std::size_t KeptConnections = 64;
+
     // A transfer handle on loan from the transport: the caller sets its
     // options, hands it to perform() and gives it back by dropping the lease.
     // It comes with curl's defaults and the transport's share handle set; it
@@ -61,6 +76,10 @@ public:
     // curl is out of memory.
     Lease lease();
 
+    // Waits for room for one more transfer, no longer than `deadline`; empty
+    // when the deadline came first. The transfer runs while the slot is held.
+    std::optional<TransferSlots::Slot> admit(const Deadline& deadline);
+
     // Runs a prepared transfer to its end on the loop that `affinity` picks
     // and gives curl's result, or the loop's failure. The caller blocks
     // meanwhile; it owns the handle again when this returns. The transport
@@ -73,15 +92,13 @@ private:
     Transport();
     void giveBack(EasyHandle easy);
 
-    // Idle connections each loop keeps for later calls; never less than this floor.
-    static constexpr std::size_t MinPoolSize = 64;
     // Enough loops that many accounts' answers are read side by side, few
     // enough that each loop's pool serves its accounts again.
     static constexpr std::size_t MaxLoops = 4;
     // Idle transfer handles are kept up to the most leased at once, within
-    // these bounds.
+    // these bounds; a handle is leased only with room for its transfer.
     static constexpr std::size_t MinIdleTransfers = 64;
-    static constexpr std::size_t MaxIdleTransfers = 512;
+    static constexpr std::size_t MaxIdleTransfers = MaxTransfers;
 
     // curl's global state, taken for good once the transport is built; given
     // back when building it fails.
@@ -103,6 +120,8 @@ private:
     std::vector<EasyHandle> idle_;
     std::size_t leased_ = 0;
     std::size_t mostLeased_ = 0;
+
+    TransferSlots slots_{MaxTransfers};
 };
 
 } // namespace mirevale::git

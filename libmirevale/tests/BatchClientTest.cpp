@@ -1,6 +1,7 @@
 #include "git/BatchClient.hpp"
 
 #include "domain/Error.hpp"
+#include "git/ItemCollector.hpp"
 #include "mergerequests/Handler.hpp"
 #include "repositories/Handler.hpp"
 
@@ -24,10 +25,12 @@ using domain::Repository;
 namespace {
 
 // Answers by the account's username: "fail:<text>" fails, "late-fail:<text>"
-// fails after handing over its first page, "slow" waits until another
-// account's fetch is done and then a little longer, "together:<n>" waits until
-// n fetches are under way at once, anything else gives items named after the
-// account (repositories in two pages).
+// fails after handing over its first page, "slow" waits until the test lets
+// it go, "together:<n>" waits until n fetches are under way at once,
+// "overdue" waits out the deadline its sink gives and fails with the
+// deadline's error as a request would, "deadline" fails with that error at
+// once, anything else gives items named after the account (repositories in
+// two pages).
 class ScriptedClient final : public git::Client {
 public:
     domain::Expected<Account> FetchAccount(Account account) const override {
@@ -49,6 +52,14 @@ public:
         if (account.Username.rfind("late-fail:", 0) == 0) {
             sink.add({{"r1-" + account.ID, account.ID, "n", "u"}});
             return Error(account.Username.substr(10));
+        }
+        if (account.Username == "overdue" || account.Username == "deadline") {
+            const git::Deadline deadline = sink.deadline();
+            if (!deadline.isSet())
+                return Error("no deadline");
+            if (account.Username == "overdue")
+                std::this_thread::sleep_until(*deadline.at());
+            return deadline.error();
         }
         if (account.Username == "endless") {
             // Pages of 64 KiB for as long as the sink takes them.
@@ -72,31 +83,29 @@ public:
         return mostAtOnce_;
     }
 
+    void letSlowGo() const {
+        std::lock_guard lock(mutex_);
+        slowMayGo_ = true;
+        changed_.notify_all();
+    }
+
 private:
     domain::Status scriptedFailure(const Account& account) const {
         if (account.Username == "slow")
-            waitForAnotherToFinish();
+            waitUntilLetGo();
         if (account.Username.rfind("together:", 0) == 0)
             waitUntilUnderWayAtOnce(std::stoi(account.Username.substr(9)));
         if (account.Username == "unauthorized")
             return domain::ErrUnauthorized();
         if (account.Username.rfind("fail:", 0) == 0)
             return Error(account.Username.substr(5));
-        if (account.Username != "slow") {
-            std::lock_guard lock(mutex_);
-            anotherFinished_ = true;
-            changed_.notify_all();
-        }
         return {};
     }
 
     // Waits for events, not for time; the bounds only keep a broken run from hanging.
-    void waitForAnotherToFinish() const {
+    void waitUntilLetGo() const {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return anotherFinished_; });
-        lock.unlock();
-        // The other worker still has to hand its result over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return slowMayGo_; });
     }
 
     void waitUntilUnderWayAtOnce(int count) const {
@@ -105,7 +114,7 @@ private:
         ++arrived_;
         mostAtOnce_ = std::max(mostAtOnce_, underWay_);
         changed_.notify_all();
-        if (!changed_.wait_for(lock, std::chrono::seconds(10),
+        if (!changed_.wait_for(lock, std::chrono::seconds(60),
                                [&] { return arrived_ >= count || gaveUp_; }))
             gaveUp_ = true; // serial workers: the others need not wait as well
         --underWay_;
@@ -113,7 +122,7 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    mutable bool anotherFinished_ = false;
+    mutable bool slowMayGo_ = false;
     mutable int underWay_ = 0;
     mutable int arrived_ = 0;
     mutable int mostAtOnce_ = 0;
@@ -121,10 +130,11 @@ private:
 };
 
 git::BatchClient
-makeClient(std::shared_ptr<const ScriptedClient> client = std::make_shared<ScriptedClient>()) {
+makeClient(std::shared_ptr<const ScriptedClient> client = std::make_shared<ScriptedClient>(),
+           git::ListingLimits limits = {}) {
     git::BatchClient::ClientTable table;
     table.emplace("github", std::move(client));
-    return git::BatchClient(std::move(table));
+    return git::BatchClient(std::move(table), limits);
 }
 
 Account account(std::string id, std::string username, std::string provider = "github") {
@@ -149,33 +159,45 @@ TEST(BatchClient, KeepsTheItemsOfTheAccountsThatWorked) {
     EXPECT_EQ(member.code(), 0);
 }
 
+// The slow account goes on only once the fast one's items were collected.
 TEST(BatchClient, ItemsOfOneAccountStayTogetherInArrivalOrder) {
-    const auto result =
-        makeClient().FetchRepositories({account("SLOW", "slow"), account("FAST", "f")});
-    ASSERT_EQ(result.items.size(), 4u);
-    EXPECT_EQ(result.items[0].ID, "r1-FAST");
-    EXPECT_EQ(result.items[1].ID, "r2-FAST");
-    EXPECT_EQ(result.items[2].ID, "r1-SLOW");
-    EXPECT_EQ(result.items[3].ID, "r2-SLOW");
-}
-
-TEST(BatchClient, RunsAccountsInParallel) {
-    constexpr int Accounts = 20;
-    std::vector<Account> accounts;
-    for (int i = 0; i < Accounts; ++i)
-        accounts.push_back(account("S" + std::to_string(i), "together:20"));
     const auto client = std::make_shared<ScriptedClient>();
-    const auto result = makeClient(client).FetchMergeRequests(accounts);
-    EXPECT_EQ(result.items.size(), static_cast<std::size_t>(Accounts));
-    EXPECT_EQ(client->mostAtOnce(), Accounts);
+    std::vector<Repository> items;
+    const auto error = makeClient(client).FetchRepositories<std::vector<Repository>>(
+        {account("SLOW", "slow"), account("FAST", "f")},
+        [] { return std::make_unique<git::ItemCollector<Repository>>(); },
+        [&](std::vector<Repository>&& part) {
+            items.insert(items.end(), part.begin(), part.end());
+            client->letSlowGo();
+        });
+    EXPECT_FALSE(error);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].ID, "r1-FAST");
+    EXPECT_EQ(items[1].ID, "r2-FAST");
+    EXPECT_EQ(items[2].ID, "r1-SLOW");
+    EXPECT_EQ(items[3].ID, "r2-SLOW");
 }
 
-// Workers start one another; each account must still be fetched exactly once.
-TEST(BatchClient, EveryOneOfManyAccountsIsFetchedOnce) {
+struct ParallelCase {
+    const char* name;
+    std::size_t bound; // accounts a call lists at once
+    int accounts;
+    int expectedAtOnce;
+};
+
+class Parallel : public ::testing::TestWithParam<ParallelCase> {};
+
+// Accounts run side by side up to the bound, workers starting one another,
+// and each is fetched once.
+TEST_P(Parallel, RunsAccountsSideBySideUpToTheBound) {
+    const ParallelCase& row = GetParam();
     std::vector<Account> accounts;
-    for (int i = 0; i < 37; ++i)
-        accounts.push_back(account("M" + std::to_string(i), "m"));
-    const auto result = makeClient().FetchMergeRequests(accounts);
+    for (int i = 0; i < row.accounts; ++i)
+        accounts.push_back(
+            account("S" + std::to_string(i), "together:" + std::to_string(row.expectedAtOnce)));
+    const auto client = std::make_shared<ScriptedClient>();
+    const auto result =
+        makeClient(client, {.parallelAccounts = row.bound}).FetchMergeRequests(accounts);
     EXPECT_FALSE(result.error);
     std::multiset<std::string> ids;
     for (const auto& item : result.items)
@@ -183,7 +205,15 @@ TEST(BatchClient, EveryOneOfManyAccountsIsFetchedOnce) {
     ASSERT_EQ(ids.size(), accounts.size());
     for (const auto& each : accounts)
         EXPECT_EQ(ids.count(each.ID), 1u) << each.ID;
+    EXPECT_EQ(client->mostAtOnce(), row.expectedAtOnce);
 }
+
+INSTANTIATE_TEST_SUITE_P(BatchClient, Parallel,
+                         ::testing::Values(ParallelCase{"AllAtOnceUnderTheBound",
+                                                        git::MaxParallelAccounts, 20, 20},
+                                           ParallelCase{"FourAtOnceAboveIt", 4, 37, 4},
+                                           ParallelCase{"OneAtATime", 1, 5, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(BatchClient, SameAccountTwiceIsFetchedTwice) {
     const auto result = makeClient().FetchMergeRequests({account("A", "a"), account("A", "a")});
@@ -214,12 +244,13 @@ std::string answerText(const json::MallocText& answer) {
 // The answer joins the lists each account's worker wrote: every item once,
 // one account's items together, and the failures beside them.
 TEST(BatchClient, AnswerJoinsTheListsOfTheAccountsThatWorked) {
-    const auto client = makeClient();
+    // One account at a time: they arrive in the request's order.
+    const auto client = makeClient(std::make_shared<ScriptedClient>(), {.parallelAccounts = 1});
     const repositories::Handler handler(client);
     const auto answer = nlohmann::json::parse(
         answerText(handler.Get(R"({"accounts":[{"id":"A","provider":"github","username":"a"},)"
                                R"({"id":"B","provider":"github","username":"fail:no"},)"
-                               R"({"id":"C","provider":"github","username":"slow"}]})")));
+                               R"({"id":"C","provider":"github","username":"c"}]})")));
     ASSERT_EQ(answer["errors"].size(), 1u);
     EXPECT_EQ(answer["errors"][0]["accountID"], "B");
     const auto& items = answer["data"]["repositories"];
@@ -252,21 +283,48 @@ TEST(BatchClient, AccountThatFailsAfterAPageGivesNoItem) {
     EXPECT_EQ(answer["errors"][0]["accountID"], "A");
 }
 
-// What one account's listing holds is capped: it fails alone, after about
-// the cap's worth of pages, and the others' items arrive.
-TEST(BatchClient, AListingPastTheCapFailsItsAccountAlone) {
-    git::BatchClient::ClientTable table;
-    table.emplace("github", std::make_shared<ScriptedClient>());
-    const git::BatchClient client(std::move(table), std::size_t(1) << 20);
-    const auto result = client.FetchRepositories({account("A", "endless"), account("B", "b")});
+struct LimitCase {
+    const char* name;
+    git::ListingLimits limits;
+    const char* username;
+    const char* message;
+};
+
+class Limit : public ::testing::TestWithParam<LimitCase> {};
+
+// A listing past what it may hold, or past its time, fails its account alone
+// and the others' items arrive. The real cap is cheap to reach here, with no
+// server and no time-out in the way.
+TEST_P(Limit, AListingPastItFailsItsAccountAlone) {
+    const LimitCase& row = GetParam();
+    const auto result = makeClient(std::make_shared<ScriptedClient>(), row.limits)
+                            .FetchRepositories({account("A", row.username), account("B", "b")});
     ASSERT_EQ(result.items.size(), 2u);
     EXPECT_EQ(result.items[0].AccountID, "B");
+    EXPECT_EQ(result.items[1].AccountID, "B");
     ASSERT_TRUE(result.error);
     ASSERT_EQ(result.error->causes().size(), 1u);
-    EXPECT_EQ(result.error->causes()[0].message(),
-              "fetch repositories: listing stopped after 1 MiB of items");
+    EXPECT_EQ(result.error->causes()[0].message(), row.message);
     EXPECT_EQ(result.error->causes()[0].accountID(), "A");
+    EXPECT_EQ(result.error->causes()[0].code(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BatchClient, Limit,
+    ::testing::Values(
+        LimitCase{"SizeSetByTheTest",
+                  {.maxBytes = std::size_t(1) << 20},
+                  "endless",
+                  "fetch repositories: listing stopped after 1 MiB of items"},
+        LimitCase{
+            "RealSize", {}, "endless", "fetch repositories: listing stopped after 32 MiB of items"},
+        LimitCase{"TimeSetByTheTest",
+                  {.maxTime = std::chrono::milliseconds(50)},
+                  "overdue",
+                  "fetch repositories: listing stopped after 50 ms"},
+        LimitCase{
+            "RealTime", {}, "deadline", "fetch repositories: listing stopped after 10 minutes"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(BatchClient, AnswerWithoutAnyItemSaysNull) {
     const auto client = makeClient();

@@ -14,7 +14,9 @@ namespace {
 class Paging : public ::testing::Test {
 protected:
     mirevale::testing::LoopbackServer server;
-    git::GraphQLClient client{std::make_shared<git::HttpClient>(std::chrono::seconds(5))};
+    // No time-out: a slow run must not fail for time.
+    git::GraphQLClient client{
+        std::make_shared<git::HttpClient>(std::chrono::milliseconds(0), git::ProxySettings{})};
     domain::Account account{"ACC", "github", "me", "", "t0ken"};
 
     void SetUp() override { account.URL = server.baseURL() + "/api"; }
@@ -22,7 +24,8 @@ protected:
     // Reads {"next": bool, "cursor": text or null, "items": [text...]} pages.
     Status list(std::vector<std::string>& items) {
         return client.doPaginatedRequests(
-            account, "query", [&](const git::HttpResponse& answer) -> domain::Expected<PageInfo> {
+            account, "query", {},
+            [&](const git::HttpResponse& answer) -> domain::Expected<PageInfo> {
                 PageInfo page;
                 std::vector<std::string> pageItems;
                 auto failure =

@@ -3,9 +3,7 @@
 #include "LoopbackServer.hpp"
 
 #include <atomic>
-#include <barrier>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -29,8 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// No proxy at all, whatever the environment of the test run says.
-HttpClient directClient(std::chrono::milliseconds timeout = 10s) {
+// No proxy at all, whatever the environment of the test run says. No
+// time-out either, unless the test is about one: a slow run must not fail
+// for time (a stuck exchange still ends at the test's own time limit).
+HttpClient directClient(std::chrono::milliseconds timeout = 0ms) {
     return HttpClient(timeout, ProxySettings{});
 }
 
@@ -166,8 +166,8 @@ TEST(HttpClientTest, FailsOnAnEndlessAnswer) {
             return true;
         });
     });
-    // A generous time-out: a loaded machine must reach the size limit first.
-    const auto answer = directClient(120s).send(get(server.baseURL() + "/huge"));
+    // Only the size limit can end it, however slowly the machine sends.
+    const auto answer = directClient().send(get(server.baseURL() + "/huge"));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error().code(), 0);
     EXPECT_EQ(answer.error().message(),
@@ -351,6 +351,51 @@ TEST(HttpClientTest, TimeOutAlsoBoundsTheBody) {
     EXPECT_EQ(answer.error().code(), 0);
 }
 
+struct DeadlineCase {
+    const char* name;
+    std::chrono::milliseconds timeout; // the client's own
+    std::chrono::milliseconds left;    // from now to the request's deadline
+    bool byDeadline;                   // the failure is the deadline's
+};
+
+class DeadlineTest : public ::testing::TestWithParam<DeadlineCase> {};
+
+// The server holds its answer until the exchange is over: only the client's
+// time-out or the request's deadline can end it, whichever comes first.
+TEST_P(DeadlineTest, EndsTheExchangeAtTheDeadlineOrItsOwnTimeOut) {
+    const DeadlineCase& row = GetParam();
+    LoopbackServer server;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    server.handle([released](const auto&, auto& response) {
+        released.wait_for(60s);
+        response.set_content("late", "text/plain");
+    });
+    HttpRequest request = post(server.baseURL() + "/slow", "{}");
+    request.deadline = git::Deadline::after(row.left);
+    const auto answer = HttpClient(row.timeout, ProxySettings{}).send(request);
+    release.set_value();
+
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().code(), 0);
+    if (row.byDeadline) {
+        EXPECT_EQ(answer.error().message(), request.deadline.error().message());
+    } else {
+        EXPECT_EQ(answer.error().message().rfind("Post \"" + server.baseURL() + "/slow\": ", 0), 0u)
+            << answer.error().message();
+    }
+    if (row.left.count() == 0) {
+        EXPECT_TRUE(server.requests().empty()) << "sent after its deadline";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HttpClientTest, DeadlineTest,
+                         ::testing::Values(DeadlineCase{"PassedSendsNothing", 60s, 0ms, true},
+                                           DeadlineCase{"CutsTheExchangeShort", 60s, 200ms, true},
+                                           DeadlineCase{"OwnTimeOutWhenShorter", 200ms,
+                                                        std::chrono::minutes(10), false}),
+                         [](const auto& info) { return info.param.name; });
+
 struct BadHeaderCase {
     std::string label;
     std::string name;
@@ -410,7 +455,7 @@ TEST(HttpClientTest, ConsecutiveRequestsAndCallsReuseOneConnection) {
         }
     }
     // A later call for the same account, through another client on the shared transport.
-    const auto other = directClient(30s);
+    const auto other = directClient();
     for (int page = 0; page < 2; ++page)
         ASSERT_TRUE(other.send(post(server.baseURL() + "/again", "{}")));
     EXPECT_EQ(server.requests().size(), 5u);
@@ -447,8 +492,7 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
         std::this_thread::sleep_for(5ms);
         response.set_content(request.path, "text/plain");
     });
-    // A generous time-out: a slow (sanitized) run must not fail for time.
-    const auto client = directClient(60s);
+    const auto client = directClient();
     std::vector<std::thread> threads;
     std::atomic<int> correct{0};
     for (int t = 0; t < 16; ++t) {
@@ -465,54 +509,6 @@ TEST(HttpClientTest, ServesManyThreadsAtOnce) {
         thread.join();
     EXPECT_EQ(correct.load(), 64);
     EXPECT_EQ(server.requests().size(), 64u);
-}
-
-TEST(HttpClientTest, ABurstOfTransfersKeepsItsConnectionsForTheNextCall) {
-    // More transfers at once than the pool's smallest size.
-    constexpr int Parallel = 80;
-    // Idle connections stay open on the server's side long enough for a slow
-    // (sanitized) run to get from one burst to the next.
-    LoopbackServer server(Parallel + 8, 5s);
-    // Every request waits until its whole burst has arrived, so that all are
-    // in flight at once and each needs a connection of its own. The waits are
-    // long only so that a slow (sanitized) run still gets there.
-    std::mutex mutex;
-    std::condition_variable allArrived;
-    int arrivals = 0;
-    server.handle([&](const auto&, auto& response) {
-        std::unique_lock lock(mutex);
-        const int needed = (arrivals / Parallel + 1) * Parallel;
-        ++arrivals;
-        allArrived.notify_all();
-        allArrived.wait_for(lock, 60s, [&] { return arrivals >= needed; });
-        response.set_content("ok", "text/plain");
-    });
-    const auto client = directClient(90s);
-    std::atomic<int> firstBurst{0};
-    std::atomic<int> secondBurst{0};
-    std::atomic<std::size_t> connectionsAfterFirst{0};
-    // The second burst follows the first at once, as the next call would, well
-    // within the server's wait before it closes an idle connection.
-    std::barrier between(Parallel,
-                         [&]() noexcept { connectionsAfterFirst = server.connections(); });
-    std::vector<std::thread> threads;
-    for (int t = 0; t < Parallel; ++t)
-        threads.emplace_back([&] {
-            const auto first = client.send(get(server.baseURL() + "/first"));
-            if (first && first->status == 200)
-                ++firstBurst;
-            between.arrive_and_wait();
-            const auto second = client.send(get(server.baseURL() + "/second"));
-            if (second && second->status == 200)
-                ++secondBurst;
-        });
-    for (auto& thread : threads)
-        thread.join();
-
-    ASSERT_EQ(firstBurst.load(), Parallel);
-    ASSERT_EQ(secondBurst.load(), Parallel);
-    EXPECT_EQ(connectionsAfterFirst.load(), static_cast<std::size_t>(Parallel));
-    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Parallel));
 }
 
 // --- Reused transfer handles ---

@@ -8,10 +8,12 @@
 #include <condition_variable>
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -205,6 +207,65 @@ struct HeldServer {
     int arrived = 0;
     LoopbackServer server;
 };
+
+// The connections this process holds open to `port` on the loopback
+// address: established ones, and those the server closed but we did not.
+int openConnectionsTo(int port) {
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        const auto colon = remote.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const int remotePort = std::stoi(remote.substr(colon + 1), nullptr, 16);
+        if (remotePort == port && (state == "01" || state == "08"))
+            ++count;
+    }
+    return count;
+}
+
+// More transfers at once than the pool holds: each has a connection of its
+// own while they run, and once they are over only the pool's stay open.
+TEST_F(TransferLoopTest, ABurstLeavesOnlyThePoolOpen) {
+    constexpr int Pool = 4;
+    constexpr int Burst = 12;
+    // Every request waits until the whole burst has arrived, so that all are
+    // in flight at once; the waits are long only so that nothing hangs.
+    std::mutex mutex;
+    std::condition_variable allArrived;
+    int arrivals = 0;
+    LoopbackServer server(Burst + 4, 60s);
+    server.handle([&](const auto&, auto& response) {
+        std::unique_lock lock(mutex);
+        ++arrivals;
+        allArrived.notify_all();
+        allArrived.wait_for(lock, 60s, [&] { return arrivals >= Burst; });
+        response.set_content("ok", "text/plain");
+    });
+    TransferLoop loop(Pool);
+    loop.start();
+
+    std::vector<std::future<TransferResult>> results;
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    for (int i = 0; i < Burst; ++i) {
+        transfers.push_back(std::make_unique<Transfer>(server.baseURL() + "/" + std::to_string(i)));
+        results.push_back(std::async(std::launch::async, [&loop, easy = transfers.back()->easy] {
+            return loop.perform(easy);
+        }));
+    }
+    for (auto& result : results) {
+        const TransferResult done = result.get();
+        EXPECT_EQ(done.code, CURLE_OK);
+        EXPECT_TRUE(done.failure.empty()) << done.failure;
+    }
+    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Burst));
+    EXPECT_EQ(openConnectionsTo(server.port()), Pool);
+}
 
 TEST_F(TransferLoopTest, ReleasesTheEpollSetWhenTheWakeUpCannotBeHad) {
     TransferLoopCalls calls;

@@ -3,13 +3,15 @@
 namespace mirevale::git::bitbucket {
 
 domain::Expected<AccountResponse> Client::fetchUser(const domain::Account& account,
-                                                    std::string_view fields) const {
+                                                    std::string_view fields,
+                                                    const Deadline& deadline) const {
     auto address = buildURL(account, "user", {{"fields", std::string(fields)}});
     if (!address)
         return address.error();
     auto request = newRequest(account, std::move(*address));
     if (!request)
         return request.error();
+    request->deadline = deadline;
     AccountResponse user;
     const auto failure = doRequest(account, *request, [&](domain::Expected<HttpResponse> answer) {
         if (!answer)

@@ -151,6 +151,7 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
         auto request = newRequest(account, current);
         if (!request)
             return request.error();
+        request->deadline = run.deadline();
         std::string next;
         auto failure = doRequest(
             account, *request,

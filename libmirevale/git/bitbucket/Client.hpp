@@ -74,7 +74,8 @@ public:
 
     // Walks a listing from `firstAddress` along the pages' "next" addresses,
     // which are followed only to the first page's origin, never twice, and
-    // only while the account's listing has pages left and has not failed.
+    // only while the account's listing has pages left and has not failed;
+    // every request carries the listing's deadline.
     domain::Status doPaginatedRequests(const std::string& firstAddress,
                                        const domain::Account& account, const HandlePage& handlePage,
                                        ListingRun& run, const WatchAnswer& watch = {}) const;
@@ -99,11 +100,13 @@ private:
                                      const std::function<HandlePage()>& newPageHandler) const;
     // The signed-in user, with only the `fields` asked for.
     domain::Expected<AccountResponse> fetchUser(const domain::Account& account,
-                                                std::string_view fields) const;
+                                                std::string_view fields,
+                                                const Deadline& deadline = {}) const;
     // What the pull-request listings name the user by: the UUID the account
     // check reported, or, for an account checked before it was kept, the one
     // Bitbucket reports now.
-    domain::Expected<std::string> selectedUser(const domain::Account& account) const;
+    domain::Expected<std::string> selectedUser(const domain::Account& account,
+                                               const Deadline& deadline) const;
 
     std::shared_ptr<const HttpClient> client_;
     std::size_t pageLimit_;

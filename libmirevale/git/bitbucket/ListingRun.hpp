@@ -2,6 +2,7 @@
 
 #include "domain/Error.hpp"
 #include "domain/Expected.hpp"
+#include "git/Deadline.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -10,12 +11,16 @@
 namespace mirevale::git::bitbucket {
 
 // What the listings of one account's workspaces share, however many run at
-// once: the account's page limit, and whether the account has already failed,
-// so that its other workspaces ask for no further page.
+// once: the account's page limit and deadline, and whether the account has
+// already failed, so that its other workspaces ask for no further page.
 class ListingRun {
 public:
-    explicit ListingRun(std::size_t pageLimit)
-        : pageLimit_(pageLimit) {}
+    explicit ListingRun(std::size_t pageLimit, Deadline deadline = {})
+        : pageLimit_(pageLimit)
+        , deadline_(deadline) {}
+
+    // Every request of the account's listing carries it.
+    const Deadline& deadline() const { return deadline_; }
 
     // Takes one page of the account's limit; fails once every page is taken,
     // and after the account failed elsewhere.
@@ -32,6 +37,7 @@ public:
 
 private:
     const std::size_t pageLimit_;
+    const Deadline deadline_;
     std::atomic<std::size_t> pagesTaken_{0};
     std::atomic<bool> stopped_{false};
 };

@@ -53,7 +53,7 @@ readPullRequestsPage(std::string_view body, const domain::Account& account) {
 
 domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
-    ListingRun run(pageLimit_);
+    ListingRun run(pageLimit_, sink.deadline());
     SharedSink<domain::MergeRequest> shared(sink);
     // Asked for once, and only when some workspace needs it.
     std::optional<domain::Expected<std::string>> user;
@@ -61,7 +61,7 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
     const auto userOnce = [&]() -> const domain::Expected<std::string>& {
         std::lock_guard lock(userMutex);
         if (!user)
-            user = selectedUser(account);
+            user = selectedUser(account, run.deadline());
         return *user;
     };
     return listEachWorkspace(

@@ -39,7 +39,7 @@ readRepositoriesPage(std::string_view body, const domain::Account& account) {
 
 domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
-    ListingRun run(pageLimit_);
+    ListingRun run(pageLimit_, sink.deadline());
     SharedSink<domain::Repository> shared(sink);
     return listEachWorkspace(
         account, run,

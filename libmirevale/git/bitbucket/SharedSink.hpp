@@ -32,6 +32,8 @@ public:
         return sink_.add(std::move(page));
     }
 
+    Deadline deadline() const override { return sink_.deadline(); }
+
 private:
     ItemSink<Item>& sink_;
     std::mutex mutex_;

@@ -80,10 +80,11 @@ domain::Status Client::listEachWorkspace(const domain::Account& account, Listing
         });
 }
 
-domain::Expected<std::string> Client::selectedUser(const domain::Account& account) const {
+domain::Expected<std::string> Client::selectedUser(const domain::Account& account,
+                                                   const Deadline& deadline) const {
     if (!account.UserUUID.empty())
         return account.UserUUID;
-    auto user = fetchUser(account, "uuid");
+    auto user = fetchUser(account, "uuid", deadline);
     if (!user)
         return user.error();
     if (user->UUID.empty())

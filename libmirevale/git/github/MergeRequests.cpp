@@ -32,7 +32,7 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
                                          ItemSink<domain::MergeRequest>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
-        account, PullRequestsQuery,
+        account, PullRequestsQuery, sink.deadline(),
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
             auto page = readPullRequestsPage(response.body, account);
             if (!page)

@@ -29,7 +29,7 @@ domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
-        account, RepositoriesQuery,
+        account, RepositoriesQuery, sink.deadline(),
         [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
             auto page = readRepositoriesPage(response.body, account);
             if (!page)

@@ -26,6 +26,7 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
     auto request = graphql_.newRequest(account, MergeRequestsQuery, std::nullopt);
     if (!request)
         return request.error();
+    request->deadline = sink.deadline();
     return graphql_.doRequest(*request,
                               [&](domain::Expected<HttpResponse> response) -> domain::Status {
                                   if (!response)

@@ -30,7 +30,8 @@ domain::Status Client::ListRepositories(const domain::Account& account,
                                         ItemSink<domain::Repository>& sink) const {
     bool firstPage = true;
     return graphql_.doPaginatedRequests(
-        account, ProjectsQuery, [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
+        account, ProjectsQuery, sink.deadline(),
+        [&](const HttpResponse& response) -> domain::Expected<PageInfo> {
             auto page = readProjectsPage(response.body, account);
             if (!page)
                 return page.error();
