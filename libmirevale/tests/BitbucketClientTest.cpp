@@ -580,7 +580,7 @@ TEST(BitbucketWorkspaces, TheListingCapCountsTheWholeAccount) {
     std::vector<domain::Repository> first(all.items.begin(), all.items.begin() + 20);
     oneWorkspace.reserve(20);
     (void)oneWorkspace.add(std::move(first));
-    const git::BatchClient capped(clients, oneWorkspace.heldBytes() * 3 / 2);
+    const git::BatchClient capped(clients, {.maxBytes = oneWorkspace.heldBytes() * 3 / 2});
     auto refused = capped.FetchRepositories({owner});
     ASSERT_TRUE(refused.error);
     EXPECT_NE(refused.error->message().find("listing stopped after"), std::string::npos)
