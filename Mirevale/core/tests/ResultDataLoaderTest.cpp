@@ -17,6 +17,15 @@ const Account account(QUuid::fromString(QStringLiteral("{2E6A7F0C-1D2B-4C3D-9E8F
                       Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
                       QStringLiteral("octo"), QStringLiteral("secret-token"));
 
+// Another account's entry under the same id, written in small letters.
+QByteArray repeatOf(const Account& original) {
+    Account repeat = original;
+    repeat.username = QStringLiteral("copy");
+    repeat.url = QUrl(QStringLiteral("https://copy.example.test"));
+    return repeat.toJson().replace(original.idText().toUtf8(),
+                                   original.idText().toLower().toUtf8());
+}
+
 // What differs between the two item kinds, for tests that run over both.
 template <class Item> struct Kind;
 
@@ -228,19 +237,28 @@ private slots:
         QCOMPARE(s.api->repositoryCalls().size(), 0);
     }
 
-    // Entries that are not accounts: the others' items arrive, then the
-    // problem, joined after the provider's own failures.
-    void unreadableEntriesFollowTheItems_data() {
+    // Entries that are not loaded (not accounts, or repeating an earlier id):
+    // the loaded accounts' items arrive, then the problem, joined after the
+    // provider's own failures.
+    void entriesNotLoadedFollowTheItems_data() {
+        QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("providerFails");
-        QTest::newRow("provider answers") << false;
-        QTest::newRow("provider fails in part") << true;
+        QTest::addColumn<int>("unreadable");
+        const QByteArray notAnAccount("{\"provider\":\"gitea\"}");
+        for (const bool fails : {false, true}) {
+            const char* answer = fails ? "provider fails in part" : "provider answers";
+            QTest::addRow("not an account, %s", answer) << notAnAccount << fails << 1;
+            QTest::addRow("the same id, %s", answer) << repeatOf(account) << fails << 0;
+        }
     }
-    void unreadableEntriesFollowTheItems() {
+    void entriesNotLoadedFollowTheItems() {
+        QFETCH(QByteArray, entry);
         QFETCH(bool, providerFails);
+        QFETCH(int, unreadable);
         FakeServices s;
         ServiceContainer container(s.facilities());
         s.keychain->setItem(KeychainStorage::accountsStorageKey,
-                            "[" + account.toJson() + ",{\"provider\":\"gitea\"}]");
+                            "[" + account.toJson() + "," + entry + "]");
         container.accountStore.resolve()->load();
         const auto error = MirevaleAPIError::unauthorized(account);
         s.api->scriptRepositories(
@@ -250,6 +268,8 @@ private slots:
         auto delivery = load(s, container.repositoryDataLoader.resolve(), true);
         QCOMPARE(delivery->events, QStringList({"list", "failed"}));
         QCOMPARE(delivery->lists.first(), Kind<Repository>::items("a"));
+        // Only the first entry of an id is asked for: a repeat's items never
+        // mix with those of the account it repeats.
         QCOMPARE(s.api->repositoryCalls(), QList<QList<Account>>({{account}}));
         const AccountStoreError* problem = delivery->error->as<AccountStoreError>();
         if (providerFails) {
@@ -260,8 +280,10 @@ private slots:
             QCOMPARE(*joined->errors().back().as<MirevaleAPIError>(), error);
         }
         QVERIFY(problem);
-        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesUnreadable);
-        // A full answer of the readable accounts is cached all the same.
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesNotLoaded);
+        QCOMPARE(problem->unreadableEntries().size(), unreadable);
+        QCOMPARE(problem->repeatedEntries().size(), 1 - unreadable);
+        // A full answer of the loaded accounts is cached all the same.
         QCOMPARE(
             bool(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list)),
             !providerFails);

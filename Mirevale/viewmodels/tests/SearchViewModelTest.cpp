@@ -311,11 +311,11 @@ private slots:
             AccountStoreError::itemUnreadable(
                 KeychainError::otherError("get", 5, "the keyring is locked")),
             AccountStoreError::itemUnreadable(DecodingError({}, "expected a list")),
-            JoinedError({AccountStoreError::entriesUnreadable(
+            JoinedError({AccountStoreError::entriesNotLoaded(
                              {DecodingError("[1].provider", "not a known provider"),
                               DecodingError("[3]", "expected an object")}),
                          MirevaleAPIError::unauthorized(account)}),
-            AccountStoreError::entriesUnreadable({DecodingError("[0].url", "not an address")}),
+            AccountStoreError::entriesNotLoaded({DecodingError("[0].url", "not an address")}),
         };
         Harness<Repository> h;
         h.loader->scripts.push_back({{}, errors[kind]});
