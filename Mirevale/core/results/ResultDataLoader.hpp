@@ -57,7 +57,8 @@ public:
             return Result<QList<Item>>::failure(*stored.problem);
         if (accounts.isEmpty())
             return Result<QList<Item>>::failure(DataLoaderError(DataLoaderError::noAccounts));
-        return withProblem(fetchItems(accounts, reloadCache), stored.problem);
+        return withProblem(fetchItems(accounts, reloadCache, completenessOf(stored.problem)),
+                           stored.problem);
     }
 
 protected:
@@ -90,13 +91,20 @@ private:
                                      });
     }
 
-    // The items of the accounts, from the cache or the provider client.
-    Result<QList<Item>> fetchItems(const QList<Account>& accounts, bool reloadCache) {
+    // Only a list of every stored account may drop stored pins: the items of
+    // an entry that could not be read, or was not loaded, are missing from it.
+    static ResultListCompleteness completenessOf(const std::optional<AccountStoreError>& problem) {
+        return problem ? ResultListCompleteness::partial : ResultListCompleteness::complete;
+    }
+
+    // The items of the accounts, from the cache or the provider client; a
+    // full answer is `complete` when the accounts are every stored one.
+    Result<QList<Item>> fetchItems(const QList<Account>& accounts, bool reloadCache,
+                                   ResultListCompleteness complete) {
         if (!reloadCache) {
             if (auto cached = cache_->value(CacheKey::list)) {
                 logger_.info(kind_.cacheHitMessage);
-                return Result<QList<Item>>::success(
-                    pinner_.synchronize(*cached, ResultListCompleteness::complete));
+                return Result<QList<Item>>::success(pinner_.synchronize(*cached, complete));
             }
         }
 
@@ -109,8 +117,7 @@ private:
         case Result<QList<Item>>::Kind::success:
             // Cached as the provider sent it: the pins are marked at every delivery.
             cache_->insert(*result.value(), CacheKey::list, kind_.cacheLifetime);
-            return Result<QList<Item>>::success(
-                pinner_.synchronize(*result.value(), ResultListCompleteness::complete));
+            return Result<QList<Item>>::success(pinner_.synchronize(*result.value(), complete));
         case Result<QList<Item>>::Kind::partial:
             // The failed accounts' items are missing: mark pins, drop none.
             return Result<QList<Item>>::partial(

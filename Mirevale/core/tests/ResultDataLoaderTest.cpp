@@ -289,6 +289,50 @@ private slots:
             !providerFails);
     }
 
+    // The stored pins a1 and x1, where x1 is an item of an account that was
+    // not loaded: a load that holds a1 but not x1 keeps both, whether it came
+    // from the provider or the cache. Only a list of every stored account
+    // drops the pins of items it no longer holds.
+    void pinsOfAccountsNotLoadedStay_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<bool>("fromCache");
+        QTest::addColumn<QStringList>("pinsAfter");
+        const QByteArray loaded = account.toJson();
+        const QByteArray unreadable = "[" + loaded + ",{\"provider\":\"gitea\"}]";
+        const QByteArray repeated = "[" + loaded + "," + repeatOf(account) + "]";
+        const QStringList kept{"a1", "x1"};
+        QTest::newRow("unreadable entry, answer of the provider") << unreadable << false << kept;
+        QTest::newRow("unreadable entry, answer of the cache") << unreadable << true << kept;
+        QTest::newRow("repeated id, answer of the provider") << repeated << false << kept;
+        QTest::newRow("repeated id, answer of the cache") << repeated << true << kept;
+        QTest::newRow("every account loaded") << "[" + loaded + "]" << false << QStringList{"a1"};
+    }
+    void pinsOfAccountsNotLoadedStay() {
+        QFETCH(QByteArray, item);
+        QFETCH(bool, fromCache);
+        QFETCH(QStringList, pinsAfter);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        s.keychain->setItem(KeychainStorage::accountsStorageKey, item);
+        container.accountStore.resolve()->load();
+        const QString pinKey = QStringLiteral("pinnedResults.repository");
+        s.userDefaults->set(pinKey, QStringList({"a1", "x1"}));
+        const auto items = Kind<Repository>::items("a");
+        if (fromCache)
+            container.repositoryCache.resolve()->insert(items, RepositoryDataLoader::CacheKey::list,
+                                                        60s);
+        s.api->scriptRepositories(Result<QList<Repository>>::success(items));
+
+        auto delivery = load(s, container.repositoryDataLoader.resolve(), false);
+
+        QCOMPARE(delivery->lists, QList<QList<Repository>>({pinned(items, {"a1"})}));
+        QCOMPARE(s.api->repositoryCalls().size(), fromCache ? 0 : 1);
+        auto stored = s.userDefaults->stringArray(pinKey);
+        QVERIFY(stored);
+        stored->sort();
+        QCOMPARE(*stored, pinsAfter);
+    }
+
     void fetchStartsAfterTheDelayAndDeliversOnTheMainQueue() {
         FakeServices s;
         ServiceContainer container(s.facilities());
