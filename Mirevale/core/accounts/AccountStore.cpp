@@ -183,6 +183,8 @@ void AccountStore::addObjectObserver(QObject* object, AccountStoreObserver* obse
 
 void AccountStore::notifyObservers() {
     const QList<Account> current = accounts();
+    // Ended by the publish() that follows every notification.
+    published_->beginReading();
     std::erase_if(observations_, [](const Observation& entry) { return entry.isGone(); });
     // An observer may register others while it is told; those are told next time.
     const auto observations = observations_;

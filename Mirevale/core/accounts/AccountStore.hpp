@@ -109,6 +109,8 @@ private:
     using ReadOutcome = Expected<std::optional<StoredAccounts>, AnyError>;
 
     void addObjectObserver(QObject* object, AccountStoreObserver* observer);
+    // Tells the observers of a change about to be published; the loads they
+    // start meanwhile wait for the new list.
     void notifyObservers();
     void publish();
     // Removes the listed entry: logs, tells, publishes and saves.

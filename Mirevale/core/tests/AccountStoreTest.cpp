@@ -384,6 +384,35 @@ private slots:
         QVERIFY(keychain->calls().isEmpty());
     }
 
+    // Observers are told before the new list is published; a load they
+    // start meanwhile waits for it, so it never works from the list the
+    // change replaced.
+    void loadsStartedByObserversWaitForTheNewList() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        auto observer = std::make_unique<ObjectObserver>();
+        store->addObserver(observer.get());
+        const auto published = store->published();
+        bool waitedDuringTheNotification = false;
+        std::atomic<int> seen = -1;
+        std::thread load;
+        observer->onUpdate = [&] {
+            waitedDuringTheNotification = published->isReading();
+            load = std::thread(
+                [published, &seen] { seen = int(published->awaitRead().accounts.size()); });
+        };
+
+        QVERIFY(!store->add(makeAccount(2)));
+        load.join();
+        QVERIFY(waitedDuringTheNotification);
+        QCOMPARE(seen.load(), 2);
+        QVERIFY(!published->isReading());
+
+        store->remove(makeAccount(1).id);
+        load.join();
+        QCOMPARE(seen.load(), 1);
+    }
+
     // An item that is not a JSON list at all stays unread: the list is empty
     // with the problem published, and an add fails without writing.
     void itemThatIsNotAListIsNeverWritten_data() {
