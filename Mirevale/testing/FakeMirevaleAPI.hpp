@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace mirevale::testing {
 
@@ -42,6 +43,14 @@ public:
         mergeRequests_.push_back(std::move(result));
     }
 
+    // Runs once, inside the next list call of either kind, after that call
+    // took its answer and before it returns: a test starts other loads there
+    // while this call is under way, or holds the call on a gate.
+    void whileNextListCallIsUnderWay(std::function<void()> hook) {
+        const std::lock_guard lock(mutex_);
+        underWay_.push_back(std::move(hook));
+    }
+
     void scriptAccount(AccountAnswer answer) {
         const std::lock_guard lock(mutex_);
         accounts_.push_back(std::move(answer));
@@ -64,14 +73,10 @@ public:
     }
 
     Result<QList<Repository>> getRepositories(const QList<Account>& accounts) const override {
-        const std::lock_guard lock(mutex_);
-        repositoryCalls_.append(accounts);
-        return take(repositories_);
+        return answer(accounts, repositoryCalls_, repositories_);
     }
     Result<QList<MergeRequest>> getMergeRequests(const QList<Account>& accounts) const override {
-        const std::lock_guard lock(mutex_);
-        mergeRequestCalls_.append(accounts);
-        return take(mergeRequests_);
+        return answer(accounts, mergeRequestCalls_, mergeRequests_);
     }
     Expected<Account, AnyError> getAccount(const Account& account) const override {
         AccountAnswer answer;
@@ -87,6 +92,25 @@ public:
     }
 
 private:
+    template <class Item>
+    Result<QList<Item>> answer(const QList<Account>& accounts, QList<QList<Account>>& calls,
+                               std::deque<Result<QList<Item>>>& scripts) const {
+        std::function<void()> hook;
+        std::optional<Result<QList<Item>>> result;
+        {
+            const std::lock_guard lock(mutex_);
+            calls.append(accounts);
+            result = take(scripts);
+            if (!underWay_.empty()) {
+                hook = std::move(underWay_.front());
+                underWay_.pop_front();
+            }
+        }
+        if (hook)
+            hook(); // outside the lock: it may call again
+        return *std::move(result);
+    }
+
     template <class Item> static Result<QList<Item>> take(std::deque<Result<QList<Item>>>& queue) {
         if (queue.empty())
             return Result<QList<Item>>::success({});
@@ -101,6 +125,7 @@ private:
     mutable QList<QList<Account>> repositoryCalls_;
     mutable QList<QList<Account>> mergeRequestCalls_;
     mutable std::deque<AccountAnswer> accounts_;
+    mutable std::deque<std::function<void()>> underWay_;
     mutable QList<Account> accountCalls_;
 };
 

@@ -1,14 +1,19 @@
 """Loopback HTTP servers that play GitHub, GitLab and Bitbucket at self-hosted
 base addresses, answering exactly the requests the provider library sends
 (GitHub and GitLab GraphQL, Bitbucket REST 2.0) for a few repositories and
-open pull/merge requests, and counting what they are asked.
+open pull/merge requests, and counting what they are asked. A server may
+also play a slow provider: it answers its lists after a delay, or holds them
+until the test lets them go, and tells how many were open at once.
 
 A request the library would not send (another path, method, query document or
 field list) is answered with 400, so a change on either side shows.
 """
 import base64
 import json
+import select
+import socket
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -29,10 +34,21 @@ BITBUCKET_PULL_REQUEST_FIELDS = ("values.id,values.title,values.destination.repo
 class ProviderServer:
     """One provider on 127.0.0.1 at a free port; `requests` counts what it answered by kind."""
 
+    LISTS = ("repositories", "mergeRequests")
+
     def __init__(self, path_prefix):
         self.prefix = path_prefix
         self.requests = {}
         self.lock = threading.Lock()
+        # A slow provider: lists answered this many seconds late, or held
+        # while `released` is clear; the connections of held lists by kind.
+        self.delay = 0.0
+        self.released = threading.Event()
+        self.released.set()
+        self.open = {}
+        self.most_open = {}
+        self.hung_up = {}
+        self.arrivals = []  # (time.monotonic(), kind) of every request
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -68,6 +84,55 @@ class ProviderServer:
         self.http.shutdown()
         self.http.server_close()
 
+    def hold(self):
+        """From now on list answers wait for release(); one whose client hangs up is dropped."""
+        self.released.clear()
+
+    def release(self):
+        self.released.set()
+
+    def most_open_at_once(self, kind):
+        """The most list requests of the kind open together: held, their client still there."""
+        with self.lock:
+            return self.most_open.get(kind, 0)
+
+    def hang_ups(self, kind):
+        """How many held requests of the kind their client gave up on."""
+        with self.lock:
+            return self.hung_up.get(kind, 0)
+
+    @staticmethod
+    def _closed(connection):
+        """Whether the client has closed its end: the socket reads as at its end."""
+        try:
+            readable, _, _ = select.select([connection], [], [], 0)
+            return bool(readable) and connection.recv(1, socket.MSG_PEEK) == b""
+        except OSError:
+            return True
+
+    def _delay_list(self, kind, connection):
+        """Holds one list answer until release() and then `delay` seconds more;
+        False when its client hung up meanwhile. A client that timed out
+        closed its connection before it asked again, so the connections still
+        open when a request comes are those it is waiting on."""
+        with self.lock:
+            waiting = self.open.setdefault(kind, [])
+            waiting[:] = [other for other in waiting if not self._closed(other)]
+            waiting.append(connection)
+            self.most_open[kind] = max(self.most_open.get(kind, 0), len(waiting))
+        try:
+            while not self.released.wait(0.02):
+                if self._closed(connection):
+                    with self.lock:
+                        self.hung_up[kind] = self.hung_up.get(kind, 0) + 1
+                    return False
+            time.sleep(self.delay)
+            return True
+        finally:
+            with self.lock:
+                if connection in self.open[kind]:
+                    self.open[kind].remove(connection)
+
     def _answer(self, handler, method):
         length = int(handler.headers.get("Content-Length") or 0)
         body = handler.rfile.read(length) if length else b""
@@ -77,6 +142,10 @@ class ProviderServer:
             kind, status, answer = "malformed", 400, {"message": str(error)}
         with self.lock:
             self.requests[kind] = self.requests.get(kind, 0) + 1
+            self.arrivals.append((time.monotonic(), kind))
+        if kind in self.LISTS and not self._delay_list(kind, handler.connection):
+            handler.close_connection = True
+            return
         payload = json.dumps(answer).encode()
         handler.send_response(status)
         handler.send_header("Content-Type", "application/json; charset=utf-8")

@@ -22,13 +22,18 @@ QList<Account> AccountStore::accounts() const {
     return published_->current().accounts;
 }
 
+QList<StoredAccounts::AccountEntry> AccountStore::accountEntries() const {
+    return stored_ ? stored_->accountEntries() : QList<StoredAccounts::AccountEntry>();
+}
+
 std::optional<AccountStoreError> AccountStore::problem() const {
     if (state_ == ItemState::unreadable)
         return AccountStoreError::itemUnreadable(*readFailure_);
     if (state_ == ItemState::read) {
-        const QList<DecodingError> unreadable = stored_->unreadableEntries();
-        if (!unreadable.isEmpty())
-            return AccountStoreError::entriesUnreadable(unreadable);
+        QList<DecodingError> unreadable = stored_->unreadableEntries();
+        QList<DecodingError> repeated = stored_->repeatedEntries();
+        if (!unreadable.isEmpty() || !repeated.isEmpty())
+            return AccountStoreError::entriesNotLoaded(std::move(unreadable), std::move(repeated));
     }
     return std::nullopt;
 }
@@ -76,7 +81,11 @@ void AccountStore::applyRead(const ReadOutcome& outcome) {
     }
     state_ = ItemState::read;
     readFailure_.reset();
-    stored_ = outcome->value_or(StoredAccounts());
+    StoredAccounts read = outcome->value_or(StoredAccounts());
+    // The rows of the accounts tab name entries by key: a new read never
+    // reuses one.
+    read.keyEntriesFrom(stored_ ? stored_->nextKey() : 0);
+    stored_ = std::move(read);
     if (const auto unreadable = problem())
         logger_.error("failed to load accounts: %{public}s", unreadable->description());
     publish();
@@ -109,14 +118,29 @@ std::optional<AnyError> AccountStore::add(const Account& account) {
 }
 
 void AccountStore::remove(const QUuid& id) {
-    const std::optional<Account> found = account(id);
-    // A published account came from a read or a save, so the item has been read.
-    if (!found || !stored_)
-        return;
+    const QList<StoredAccounts::AccountEntry> entries = accountEntries();
+    const auto found = std::find_if(entries.cbegin(), entries.cend(), [&id](const auto& entry) {
+        return entry.loaded && entry.account.id == id;
+    });
+    if (found != entries.cend())
+        removeListed(*found);
+}
+
+void AccountStore::removeEntry(StoredAccounts::EntryKey key) {
+    const QList<StoredAccounts::AccountEntry> entries = accountEntries();
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [key](const auto& entry) { return entry.key == key; });
+    if (found != entries.cend())
+        removeListed(*found);
+}
+
+void AccountStore::removeListed(const StoredAccounts::AccountEntry& entry) {
+    // A listed entry came from a read or a save, so the item has been read.
+    const Account& account = entry.account;
     logger_.notice("delete account (id: %{public}s, provider: %{public}s, url: %{private}s)",
-                   found->idText(), found->provider.displayName(), found->urlText());
+                   account.idText(), account.provider.displayName(), account.urlText());
     notifyObservers();
-    stored_->removeFirst(id);
+    stored_->removeEntry(entry.key);
     publish();
     if (auto error = accountStorage_->save(*stored_))
         logger_.error("failed to delete account: %{public}s", error->description());
@@ -159,6 +183,8 @@ void AccountStore::addObjectObserver(QObject* object, AccountStoreObserver* obse
 
 void AccountStore::notifyObservers() {
     const QList<Account> current = accounts();
+    // Ended by the publish() that follows every notification.
+    published_->beginReading();
     std::erase_if(observations_, [](const Observation& entry) { return entry.isGone(); });
     // An observer may register others while it is told; those are told next time.
     const auto observations = observations_;

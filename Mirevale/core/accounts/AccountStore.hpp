@@ -28,8 +28,9 @@ namespace mirevale {
 //
 // Nothing is written over stored accounts the store has not read: before its
 // first save the store reads the item if it has not, and a save fails when the
-// item cannot be read. Entries of the item that are not accounts are kept as
-// they are stored, in their places, by every save.
+// item cannot be read. Entries of the item that are not accounts, and entries
+// that repeat an earlier entry's id, are kept as they are stored, in their
+// places, by every save; only the first entry of each id is loaded.
 class AccountStore : public QObject {
     Q_OBJECT
 
@@ -46,8 +47,11 @@ public:
                  Reading reading = {}, QObject* parent = nullptr);
     ~AccountStore() override;
 
-    // A copy of the published list, in insertion order.
+    // A copy of the published list, in insertion order: the loaded accounts.
     QList<Account> accounts() const;
+    // Every stored entry that is an account, repeats included, in item order:
+    // what the accounts tab lists. Main thread only.
+    QList<StoredAccounts::AccountEntry> accountEntries() const;
     // What the loads work from; they may hold it longer than the store lives.
     std::shared_ptr<const PublishedAccounts> published() const { return published_; }
     // What kept the store from reading every stored account, if anything.
@@ -63,9 +67,14 @@ public:
     // Saves the list with the account appended, then tells the observers and
     // publishes it. On failure nothing changes and the error is returned.
     [[nodiscard]] std::optional<AnyError> add(const Account& account);
-    // Tells the observers, removes the account from the published list and
-    // saves; a failed save is logged and the removal kept.
+    // Tells the observers, removes the loaded account with the id from the
+    // published list and saves; a failed save is logged and the removal kept.
     void remove(const QUuid& id);
+    // The same for one listed entry, a repeat or the loaded one: what the
+    // accounts tab's rows remove. A removed loaded account's repeat, if any,
+    // is loaded in its place.
+    void removeEntry(StoredAccounts::EntryKey key);
+    // The loaded account with the id.
     std::optional<Account> account(const QUuid& id) const;
 
     // Held weakly: a released observer is dropped at the next notification.
@@ -100,8 +109,12 @@ private:
     using ReadOutcome = Expected<std::optional<StoredAccounts>, AnyError>;
 
     void addObjectObserver(QObject* object, AccountStoreObserver* observer);
+    // Tells the observers of a change about to be published; the loads they
+    // start meanwhile wait for the new list.
     void notifyObservers();
     void publish();
+    // Removes the listed entry: logs, tells, publishes and saves.
+    void removeListed(const StoredAccounts::AccountEntry& entry);
     // Takes a read's outcome: the stored entries, or the failure.
     void applyRead(const ReadOutcome& outcome);
     // Reads the item now unless a read has succeeded, so that a save never

@@ -27,6 +27,7 @@ void PublishedAccounts::publish(QList<Account> accounts, std::optional<AccountSt
     Snapshot old{std::move(accounts), std::move(problem)};
     {
         const std::lock_guard lock(mutex_);
+        old.generation = snapshot_.generation + 1;
         std::swap(snapshot_, old);
         reading_ = false;
     }

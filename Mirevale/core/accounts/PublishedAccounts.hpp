@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -20,16 +21,22 @@ public:
     struct Snapshot {
         QList<Account> accounts;
         std::optional<AccountStoreError> problem;
+        // Counts the publications: two snapshots of one generation hold the
+        // same list, and a later generation was published after the change
+        // that made it.
+        std::uint64_t generation = 0;
     };
 
     // The list now, without waiting.
     Snapshot current() const;
-    // The list once the keychain read under way, if any, has an outcome. A
-    // load waits here rather than take the empty list of a store still reading.
+    // The list once the keychain read or the change under way, if any, is
+    // published. A load waits here rather than take the empty list of a
+    // store still reading, or the list that a change is replacing.
     Snapshot awaitRead() const;
     bool isReading() const;
 
-    // The store's side.
+    // The store's side: a read, or a change whose observers are being told
+    // before the new list is published, is under way until the next publish().
     void beginReading();
     // Replaces the list and the problem whole, and ends a reading.
     void publish(QList<Account> accounts, std::optional<AccountStoreError> problem);

@@ -1,8 +1,10 @@
 #include "core/accounts/StoredAccounts.hpp"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QUuid>
 #include <algorithm>
 
 namespace mirevale {
@@ -80,8 +82,8 @@ Expected<StoredAccounts, DecodingError> StoredAccounts::fromJson(const QByteArra
 
     StoredAccounts stored;
     for (qsizetype i = 0; i < array.size(); ++i)
-        stored.entries_.append(
-            {texts.at(i), Account::fromJson(array.at(i), u'[' + QString::number(i) + u']')});
+        stored.entries_.append({stored.nextKey_++, texts.at(i),
+                                Account::fromJson(array.at(i), u'[' + QString::number(i) + u']')});
     return stored;
 }
 
@@ -96,13 +98,46 @@ QByteArray StoredAccounts::toJson() const {
     return json;
 }
 
+QList<qsizetype> StoredAccounts::firstOfEachId() const {
+    QList<qsizetype> firsts;
+    firsts.reserve(entries_.size());
+    QHash<QUuid, qsizetype> firstOfId;
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        const Entry& entry = entries_.at(at);
+        if (!entry.read) {
+            firsts.append(-1);
+            continue;
+        }
+        const auto found = firstOfId.constFind(entry.read->id);
+        if (found != firstOfId.constEnd()) {
+            firsts.append(*found);
+            continue;
+        }
+        firstOfId.insert(entry.read->id, at);
+        firsts.append(at);
+    }
+    return firsts;
+}
+
 QList<Account> StoredAccounts::accounts() const {
     QList<Account> accounts;
-    for (const Entry& entry : entries_) {
-        if (entry.read)
-            accounts.append(*entry.read);
+    const QList<qsizetype> firsts = firstOfEachId();
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        if (firsts.at(at) == at)
+            accounts.append(*entries_.at(at).read);
     }
     return accounts;
+}
+
+QList<StoredAccounts::AccountEntry> StoredAccounts::accountEntries() const {
+    QList<AccountEntry> listed;
+    const QList<qsizetype> firsts = firstOfEachId();
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        const Entry& entry = entries_.at(at);
+        if (entry.read)
+            listed.append({entry.key, *entry.read, firsts.at(at) == at});
+    }
+    return listed;
 }
 
 QList<DecodingError> StoredAccounts::unreadableEntries() const {
@@ -114,14 +149,31 @@ QList<DecodingError> StoredAccounts::unreadableEntries() const {
     return errors;
 }
 
-void StoredAccounts::append(const Account& account) {
-    entries_.append({account.toJson(), account});
+QList<DecodingError> StoredAccounts::repeatedEntries() const {
+    QList<DecodingError> repeats;
+    const QList<qsizetype> firsts = firstOfEachId();
+    for (qsizetype at = 0; at < entries_.size(); ++at) {
+        if (firsts.at(at) >= 0 && firsts.at(at) != at)
+            repeats.append(
+                DecodingError(u'[' + QString::number(at) + QStringLiteral("].id"),
+                              QStringLiteral("the same id as entry [%1]").arg(firsts.at(at))));
+    }
+    return repeats;
 }
 
-bool StoredAccounts::removeFirst(const QUuid& id) {
-    const auto found = std::find_if(entries_.cbegin(), entries_.cend(), [&id](const Entry& entry) {
-        return entry.read && entry.read->id == id;
-    });
+void StoredAccounts::keyEntriesFrom(EntryKey first) {
+    nextKey_ = first;
+    for (Entry& entry : entries_)
+        entry.key = nextKey_++;
+}
+
+void StoredAccounts::append(const Account& account) {
+    entries_.append({nextKey_++, account.toJson(), account});
+}
+
+bool StoredAccounts::removeEntry(EntryKey key) {
+    const auto found = std::find_if(entries_.cbegin(), entries_.cend(),
+                                    [key](const Entry& entry) { return entry.key == key; });
     if (found == entries_.cend())
         return false;
     entries_.erase(found);

@@ -13,7 +13,7 @@ public:
     static constexpr std::chrono::seconds cacheLifetime{3600};
 
     MergeRequestDataLoader(std::shared_ptr<MirevaleAPI> mirevaleAPI,
-                           std::shared_ptr<ItemCache> cache,
+                           std::shared_ptr<ItemCache> cache, std::shared_ptr<Fetches> fetches,
                            std::shared_ptr<AccountStore> accountStore,
                            AnyResultItemPinner<MergeRequest> pinner,
                            std::shared_ptr<TaskQueue> backgroundQueue, Logger logger);

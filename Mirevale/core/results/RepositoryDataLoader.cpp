@@ -4,13 +4,16 @@ namespace mirevale {
 
 RepositoryDataLoader::RepositoryDataLoader(std::shared_ptr<MirevaleAPI> mirevaleAPI,
                                            std::shared_ptr<ItemCache> cache,
+                                           std::shared_ptr<Fetches> fetches,
                                            std::shared_ptr<AccountStore> accountStore,
                                            AnyResultItemPinner<Repository> pinner,
                                            std::shared_ptr<TaskQueue> backgroundQueue,
                                            Logger logger)
-    : ResultDataLoader(Kind{&MirevaleAPI::getRepositories, cacheLifetime,
-                            "fetch repositories from cache", "fetch repositories"},
-                       std::move(mirevaleAPI), std::move(cache), std::move(accountStore),
-                       std::move(pinner), std::move(backgroundQueue), std::move(logger)) {}
+    : ResultDataLoader(
+          Kind{&MirevaleAPI::getRepositories, cacheLifetime, "fetch repositories from cache",
+               "fetch repositories", "join the fetch of repositories under way",
+               "fetch repositories again after the fetch under way"},
+          std::move(mirevaleAPI), std::move(cache), std::move(fetches), std::move(accountStore),
+          std::move(pinner), std::move(backgroundQueue), std::move(logger)) {}
 
 } // namespace mirevale

@@ -12,6 +12,7 @@ public:
     static constexpr std::chrono::seconds cacheLifetime{86400};
 
     RepositoryDataLoader(std::shared_ptr<MirevaleAPI> mirevaleAPI, std::shared_ptr<ItemCache> cache,
+                         std::shared_ptr<Fetches> fetches,
                          std::shared_ptr<AccountStore> accountStore,
                          AnyResultItemPinner<Repository> pinner,
                          std::shared_ptr<TaskQueue> backgroundQueue, Logger logger);

@@ -52,6 +52,10 @@ ServiceContainer::ServiceContainer(Facilities facilities)
                             return std::make_shared<MergeRequestDataLoader::ItemCache>(
                                 facilities_.dateProvider);
                         })
+    , repositoryFetches("repositoryFetches", ServiceScope::single,
+                        [] { return std::make_shared<RepositoryDataLoader::Fetches>(); })
+    , mergeRequestFetches("mergeRequestFetches", ServiceScope::single,
+                          [] { return std::make_shared<MergeRequestDataLoader::Fetches>(); })
     , repositoryPinner(
           "repositoryPinner", ServiceScope::single,
           [this] {
@@ -71,22 +75,24 @@ ServiceContainer::ServiceContainer(Facilities facilities)
           [this] {
               auto api = mirevaleAPI.resolve();
               auto cache = repositoryCache.resolve();
+              auto fetches = repositoryFetches.resolve();
               auto store = accountStore.resolve();
               auto pinner = repositoryPinner.resolve();
               return AnyDataLoader<Repository>(std::make_shared<RepositoryDataLoader>(
-                  std::move(api), std::move(cache), std::move(store), std::move(pinner),
-                  backgroundQueue.resolve(), searchLogger()));
+                  std::move(api), std::move(cache), std::move(fetches), std::move(store),
+                  std::move(pinner), backgroundQueue.resolve(), searchLogger()));
           })
     , mergeRequestDataLoader(
           "mergeRequestDataLoader", ServiceScope::newEachTime,
           [this] {
               auto api = mirevaleAPI.resolve();
               auto cache = mergeRequestCache.resolve();
+              auto fetches = mergeRequestFetches.resolve();
               auto store = accountStore.resolve();
               auto pinner = mergeRequestPinner.resolve();
               return AnyDataLoader<MergeRequest>(std::make_shared<MergeRequestDataLoader>(
-                  std::move(api), std::move(cache), std::move(store), std::move(pinner),
-                  backgroundQueue.resolve(), searchLogger()));
+                  std::move(api), std::move(cache), std::move(fetches), std::move(store),
+                  std::move(pinner), backgroundQueue.resolve(), searchLogger()));
           })
     , notificationCenter("notificationCenter", ServiceScope::single,
                          [this] { return facilities_.notificationCenter(); })

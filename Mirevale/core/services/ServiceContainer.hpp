@@ -28,7 +28,7 @@ namespace mirevale {
 // The registry of the application's services. Single instances are made at
 // their first resolution and kept as long as the container, which the program
 // keeps to exit; each data-loader resolution builds a new loader over the
-// shared provider client, cache, account store and pin store. Build it and
+// shared provider client, cache, calls under way, account store and pin store. Build it and
 // resolve from it on the main thread only.
 class ServiceContainer {
 public:
@@ -80,6 +80,9 @@ public:
     Registration<std::shared_ptr<MirevaleAPI>> mirevaleAPI;
     Registration<std::shared_ptr<RepositoryDataLoader::ItemCache>> repositoryCache;
     Registration<std::shared_ptr<MergeRequestDataLoader::ItemCache>> mergeRequestCache;
+    // The provider calls of each kind under way, which the loads join.
+    Registration<std::shared_ptr<RepositoryDataLoader::Fetches>> repositoryFetches;
+    Registration<std::shared_ptr<MergeRequestDataLoader::Fetches>> mergeRequestFetches;
     Registration<AnyResultItemPinner<Repository>> repositoryPinner;
     Registration<AnyResultItemPinner<MergeRequest>> mergeRequestPinner;
     Registration<AnyDataLoader<Repository>> repositoryDataLoader;

@@ -55,6 +55,9 @@ public:
         void fail(Error error) { complete(Completion(std::move(error))); }
 
         bool isCompleted() const { return completed_.load(); }
+        // Whether anyone may still receive what is sent: false once the
+        // subscriber cancelled or the completion was delivered.
+        bool hasSubscriber() const { return receiver_->isAttached(); }
 
     private:
         friend class OneShotPublisher;
@@ -86,6 +89,11 @@ public:
                 call(*handlers);
                 // Released here, before cancel may return, if it was called meanwhile.
                 handlers.reset();
+            }
+
+            bool isAttached() const {
+                const std::lock_guard lock(mutex_);
+                return handlers_ != nullptr;
             }
 
             void cancel() {
@@ -125,7 +133,7 @@ public:
                 Receiver& receiver_;
             };
 
-            std::mutex mutex_;
+            mutable std::mutex mutex_;
             std::condition_variable finished_;
             std::shared_ptr<const Handlers> handlers_; // null once released
             std::vector<std::thread::id> delivering_;  // one entry per delivery running

@@ -160,11 +160,15 @@ private slots:
         assertNoTokenInLogs();
     }
 
+    // Both are saved; the second is a repeat, listed but not loaded.
     void addKeepsDuplicates() {
         store->load();
         QVERIFY(!store->add(makeAccount(1)));
         QVERIFY(!store->add(makeAccount(1)));
-        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), makeAccount(1)}));
+        QCOMPARE(store->accounts(), QList<Account>{makeAccount(1)});
+        QCOMPARE(store->accountEntries().size(), 2);
+        QVERIFY(!store->accountEntries().last().loaded);
+        QCOMPARE(store->problem()->repeatedEntries().size(), 1);
         QCOMPARE(keychain->storedAccounts().size(), 2);
     }
 
@@ -284,13 +288,13 @@ private slots:
                  (QList<Account>{makeAccount(1), makeAccount(2), makeAccount(3)}));
         const auto problem = store->problem();
         QVERIFY(problem);
-        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesUnreadable);
-        QCOMPARE(problem->entries().size(), 1);
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesNotLoaded);
+        QCOMPARE(problem->unreadableEntries().size(), 1);
         QVERIFY2(messages().last().startsWith("failed to load accounts: ") &&
                      messages().last().contains(reason),
                  qPrintable(messages().last()));
         QCOMPARE(sink->entries().last().level, LogLevel::error);
-        QCOMPARE(store->published()->current().problem->entries().size(), 1);
+        QCOMPARE(store->published()->current().problem->unreadableEntries().size(), 1);
 
         QVERIFY(!store->add(makeAccount(4)));
         const QByteArray fourth = makeAccount(4).toJson();
@@ -304,6 +308,109 @@ private slots:
         assertNoTokenInLogs();
         for (const QString& message : messages())
             QVERIFY2(!message.contains("t-9"), qPrintable(message));
+    }
+
+    // Entries with an id an earlier entry has, in either letter case: the
+    // first is loaded, the others are listed as repeats and kept byte for
+    // byte by every save; each is removed by its own key, and a repeat of a
+    // removed account is loaded in its place.
+    void repeatedIdsLoadTheFirstAndKeepTheOthers() {
+        Account copy = makeAccount(1);
+        copy.username = QStringLiteral("copy");
+        const QByteArray first = makeAccount(1).toJson();
+        const QByteArray repeat = copy.toJson();
+        const QByteArray second = makeAccount(2).toJson();
+        QByteArray lowerCase = makeAccount(2).toJson();
+        lowerCase.replace("00000000-0000-4000-8000-000000000002",
+                          "00000000-0000-4000-8000-00000000000a");
+        const QByteArray upperCase = QByteArray(lowerCase)
+                                         .replace("00000000000a", "00000000000A")
+                                         .replace("user2", "user2b");
+        keychain->setItem(key,
+                          "[" + first + "," + repeat + "," + lowerCase + "," + upperCase + "]");
+
+        store->load();
+
+        const Account lower = *Account::fromJson(lowerCase);
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), lower}));
+        const auto entries = store->accountEntries();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries.at(1).account, copy);
+        QCOMPARE(entries.at(3).account.username, QStringLiteral("user2b"));
+        QList<bool> loaded;
+        for (const auto& entry : entries)
+            loaded.append(entry.loaded);
+        QCOMPARE(loaded, (QList<bool>{true, false, true, false}));
+        const auto problem = store->problem();
+        QVERIFY(problem);
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesNotLoaded);
+        QVERIFY(problem->unreadableEntries().isEmpty());
+        QCOMPARE(problem->repeatedEntries().size(), 2);
+        QCOMPARE(problem->description(),
+                 QStringLiteral("2 stored account entries repeat an earlier id, kept as stored, "
+                                "not loaded: [1].id: the same id as entry [0]; [3].id: the same "
+                                "id as entry [2]"));
+        QCOMPARE(store->account(makeAccount(1).id), makeAccount(1));
+
+        // Removing the repeat by its key leaves the account it repeats.
+        store->removeEntry(entries.at(1).key);
+        QCOMPARE(*keychain->item(key), "[" + first + "," + lowerCase + "," + upperCase + "]");
+        QCOMPARE(store->accounts(), (QList<Account>{makeAccount(1), lower}));
+        // Removing the loaded account by id loads its repeat.
+        store->remove(lower.id);
+        QCOMPARE(*keychain->item(key), "[" + first + "," + upperCase + "]");
+        QCOMPARE(store->accounts().last().username, QStringLiteral("user2b"));
+        QVERIFY(!store->problem());
+        assertNoTokenInLogs();
+    }
+
+    // A row names its entry by key: a key of one read never names an entry of
+    // a later one, and a removed entry's key names nothing.
+    void entryKeysAreNeverReused() {
+        keychain->setItem(key, Account::listToJson({makeAccount(1), makeAccount(2)}));
+        store->load();
+        const auto before = store->accountEntries();
+        store->load();
+        const auto after = store->accountEntries();
+        QCOMPARE(after.size(), 2);
+        for (const auto& old : before)
+            for (const auto& now : after)
+                QVERIFY(old.key != now.key);
+        QVERIFY(!store->add(makeAccount(3)));
+        QVERIFY(store->accountEntries().last().key > after.last().key);
+        keychain->clearCalls();
+        store->removeEntry(before.first().key);
+        QCOMPARE(store->accounts().size(), 3);
+        QVERIFY(keychain->calls().isEmpty());
+    }
+
+    // Observers are told before the new list is published; a load they
+    // start meanwhile waits for it, so it never works from the list the
+    // change replaced.
+    void loadsStartedByObserversWaitForTheNewList() {
+        store->load();
+        QVERIFY(!store->add(makeAccount(1)));
+        auto observer = std::make_unique<ObjectObserver>();
+        store->addObserver(observer.get());
+        const auto published = store->published();
+        bool waitedDuringTheNotification = false;
+        std::atomic<int> seen = -1;
+        std::thread load;
+        observer->onUpdate = [&] {
+            waitedDuringTheNotification = published->isReading();
+            load = std::thread(
+                [published, &seen] { seen = int(published->awaitRead().accounts.size()); });
+        };
+
+        QVERIFY(!store->add(makeAccount(2)));
+        load.join();
+        QVERIFY(waitedDuringTheNotification);
+        QCOMPARE(seen.load(), 2);
+        QVERIFY(!published->isReading());
+
+        store->remove(makeAccount(1).id);
+        load.join();
+        QCOMPARE(seen.load(), 1);
     }
 
     // An item that is not a JSON list at all stays unread: the list is empty

@@ -118,9 +118,9 @@ private slots:
         {
             // Built as the container builds it, so the test can watch it go.
             auto made = std::make_shared<RepositoryDataLoader>(
-                container.mirevaleAPI.resolve(), cache, container.accountStore.resolve(),
-                container.repositoryPinner.resolve(), container.backgroundQueue.resolve(),
-                container.searchLogger());
+                container.mirevaleAPI.resolve(), cache, container.repositoryFetches.resolve(),
+                container.accountStore.resolve(), container.repositoryPinner.resolve(),
+                container.backgroundQueue.resolve(), container.searchLogger());
             loadRuns = made;
             const AnyDataLoader<Repository> loader(std::move(made));
             subscription = loader.load(false)

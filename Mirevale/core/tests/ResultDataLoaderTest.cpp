@@ -3,9 +3,13 @@
 #include "core/services/ServiceContainer.hpp"
 #include "core/support/JoinedError.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/Gate.hpp"
 
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace mirevale;
@@ -16,6 +20,18 @@ namespace {
 const Account account(QUuid::fromString(QStringLiteral("{2E6A7F0C-1D2B-4C3D-9E8F-0A1B2C3D4E5F}")),
                       Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
                       QStringLiteral("octo"), QStringLiteral("secret-token"));
+const Account other(QUuid::fromString(QStringLiteral("{7A0B1C2D-3E4F-4A5B-8C6D-7E8F9A0B1C2D}")),
+                    Account::Provider::gitlab, QUrl(QStringLiteral("https://gitlab.example.test")),
+                    QStringLiteral("ada"), QStringLiteral("other-token"));
+
+// Another account's entry under the same id, written in small letters.
+QByteArray repeatOf(const Account& original) {
+    Account repeat = original;
+    repeat.username = QStringLiteral("copy");
+    repeat.url = QUrl(QStringLiteral("https://copy.example.test"));
+    return repeat.toJson().replace(original.idText().toUtf8(),
+                                   original.idText().toLower().toUtf8());
+}
 
 // What differs between the two item kinds, for tests that run over both.
 template <class Item> struct Kind;
@@ -228,19 +244,28 @@ private slots:
         QCOMPARE(s.api->repositoryCalls().size(), 0);
     }
 
-    // Entries that are not accounts: the others' items arrive, then the
-    // problem, joined after the provider's own failures.
-    void unreadableEntriesFollowTheItems_data() {
+    // Entries that are not loaded (not accounts, or repeating an earlier id):
+    // the loaded accounts' items arrive, then the problem, joined after the
+    // provider's own failures.
+    void entriesNotLoadedFollowTheItems_data() {
+        QTest::addColumn<QByteArray>("entry");
         QTest::addColumn<bool>("providerFails");
-        QTest::newRow("provider answers") << false;
-        QTest::newRow("provider fails in part") << true;
+        QTest::addColumn<int>("unreadable");
+        const QByteArray notAnAccount("{\"provider\":\"gitea\"}");
+        for (const bool fails : {false, true}) {
+            const char* answer = fails ? "provider fails in part" : "provider answers";
+            QTest::addRow("not an account, %s", answer) << notAnAccount << fails << 1;
+            QTest::addRow("the same id, %s", answer) << repeatOf(account) << fails << 0;
+        }
     }
-    void unreadableEntriesFollowTheItems() {
+    void entriesNotLoadedFollowTheItems() {
+        QFETCH(QByteArray, entry);
         QFETCH(bool, providerFails);
+        QFETCH(int, unreadable);
         FakeServices s;
         ServiceContainer container(s.facilities());
         s.keychain->setItem(KeychainStorage::accountsStorageKey,
-                            "[" + account.toJson() + ",{\"provider\":\"gitea\"}]");
+                            "[" + account.toJson() + "," + entry + "]");
         container.accountStore.resolve()->load();
         const auto error = MirevaleAPIError::unauthorized(account);
         s.api->scriptRepositories(
@@ -250,6 +275,8 @@ private slots:
         auto delivery = load(s, container.repositoryDataLoader.resolve(), true);
         QCOMPARE(delivery->events, QStringList({"list", "failed"}));
         QCOMPARE(delivery->lists.first(), Kind<Repository>::items("a"));
+        // Only the first entry of an id is asked for: a repeat's items never
+        // mix with those of the account it repeats.
         QCOMPARE(s.api->repositoryCalls(), QList<QList<Account>>({{account}}));
         const AccountStoreError* problem = delivery->error->as<AccountStoreError>();
         if (providerFails) {
@@ -260,11 +287,258 @@ private slots:
             QCOMPARE(*joined->errors().back().as<MirevaleAPIError>(), error);
         }
         QVERIFY(problem);
-        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesUnreadable);
-        // A full answer of the readable accounts is cached all the same.
+        QCOMPARE(problem->kind(), AccountStoreError::Kind::entriesNotLoaded);
+        QCOMPARE(problem->unreadableEntries().size(), unreadable);
+        QCOMPARE(problem->repeatedEntries().size(), 1 - unreadable);
+        // A full answer of the loaded accounts is cached all the same.
         QCOMPARE(
             bool(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list)),
             !providerFails);
+    }
+
+    // The stored pins a1 and x1, where x1 is an item of an account that was
+    // not loaded: a load that holds a1 but not x1 keeps both, whether it came
+    // from the provider or the cache. Only a list of every stored account
+    // drops the pins of items it no longer holds.
+    void pinsOfAccountsNotLoadedStay_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<bool>("fromCache");
+        QTest::addColumn<bool>("listChangesDuringTheCall");
+        QTest::addColumn<QStringList>("pinsAfter");
+        const QByteArray loaded = account.toJson();
+        const QByteArray unreadable = "[" + loaded + ",{\"provider\":\"gitea\"}]";
+        const QByteArray repeated = "[" + loaded + "," + repeatOf(account) + "]";
+        const QStringList kept{"a1", "x1"};
+        QTest::newRow("unreadable entry, answer of the provider")
+            << unreadable << false << false << kept;
+        QTest::newRow("unreadable entry, answer of the cache")
+            << unreadable << true << false << kept;
+        QTest::newRow("repeated id, answer of the provider") << repeated << false << false << kept;
+        QTest::newRow("repeated id, answer of the cache") << repeated << true << false << kept;
+        QTest::newRow("account added during the call")
+            << "[" + loaded + "]" << false << true << kept;
+        QTest::newRow("every account loaded")
+            << "[" + loaded + "]" << false << false << QStringList{"a1"};
+    }
+    void pinsOfAccountsNotLoadedStay() {
+        QFETCH(QByteArray, item);
+        QFETCH(bool, fromCache);
+        QFETCH(bool, listChangesDuringTheCall);
+        QFETCH(QStringList, pinsAfter);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        s.keychain->setItem(KeychainStorage::accountsStorageKey, item);
+        const auto store = container.accountStore.resolve();
+        store->load();
+        const QString pinKey = QStringLiteral("pinnedResults.repository");
+        s.userDefaults->set(pinKey, QStringList({"a1", "x1"}));
+        const auto items = Kind<Repository>::items("a");
+        if (fromCache)
+            container.repositoryCache.resolve()->insert(items, RepositoryDataLoader::CacheKey::list,
+                                                        60s);
+        s.api->scriptRepositories(Result<QList<Repository>>::success(items));
+        if (listChangesDuringTheCall)
+            s.api->whileNextListCallIsUnderWay([&] { QVERIFY(!store->add(other)); });
+
+        auto delivery = load(s, container.repositoryDataLoader.resolve(), false);
+
+        QCOMPARE(delivery->lists, QList<QList<Repository>>({pinned(items, {"a1"})}));
+        QCOMPARE(s.api->repositoryCalls().size(), fromCache ? 0 : 1);
+        auto stored = s.userDefaults->stringArray(pinKey);
+        QVERIFY(stored);
+        stored->sort();
+        QCOMPARE(*stored, pinsAfter);
+        // The answer for a list that is no longer the store's is not cached.
+        QCOMPARE(
+            bool(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list)),
+            !listChangesDuringTheCall);
+    }
+
+    // Loads that may answer from the cache join the call of their kind under
+    // way, whichever loader (tab) they come from: one call, every subscriber
+    // answered with it.
+    void loadsJoinTheCallUnderWay_data() {
+        QTest::addColumn<bool>("sameLoader");
+        QTest::newRow("the same loader") << true;
+        QTest::newRow("another tab's loader") << false;
+    }
+    void loadsJoinTheCallUnderWay() {
+        QFETCH(bool, sameLoader);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto first = container.repositoryDataLoader.resolve();
+        const auto second = sameLoader ? first : container.repositoryDataLoader.resolve();
+        const auto items = Kind<Repository>::items("a");
+        s.api->scriptRepositories(Result<QList<Repository>>::success(items));
+        QList<std::shared_ptr<Delivery<Repository>>> joined;
+        s.api->whileNextListCallIsUnderWay([&] {
+            for (int i = 0; i < 3; ++i)
+                joined.append(subscribe(s, second, false));
+            s.backgroundQueue->runAll();
+        });
+
+        auto delivery = load(s, first, false);
+
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+        QCOMPARE(delivery->events, QStringList({"list", "finished"}));
+        QCOMPARE(joined.size(), 3);
+        for (const auto& each : joined) {
+            QCOMPARE(each->events, QStringList({"list", "finished"}));
+            QCOMPARE(each->lists.first(), items);
+        }
+        QCOMPARE(infoMessages(s).count(QStringLiteral("join the fetch of repositories under way")),
+                 3);
+        // The answer is cached once: the next load asks nobody.
+        load(s, second, false);
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+    }
+
+    // A reload answers with what the provider says after it was asked: it
+    // waits for the next call, which every reload asked meanwhile joins, while
+    // plain loads still join the call under way.
+    void reloadsShareTheNextCall() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.mergeRequestDataLoader.resolve();
+        const auto other = container.mergeRequestDataLoader.resolve();
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("a")));
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("b")));
+        std::shared_ptr<Delivery<MergeRequest>> plain, reload, otherReload;
+        s.api->whileNextListCallIsUnderWay([&] {
+            reload = subscribe(s, loader, true);
+            plain = subscribe(s, other, false);
+            otherReload = subscribe(s, other, true);
+            s.backgroundQueue->runAll();
+            // Nothing more is asked while the first call is under way.
+            QCOMPARE(s.api->mergeRequestCalls().size(), 1);
+        });
+
+        auto first = load(s, loader, false);
+
+        QCOMPARE(s.api->mergeRequestCalls().size(), 2);
+        const QList<QList<MergeRequest>> before{Kind<MergeRequest>::items("a")};
+        const QList<QList<MergeRequest>> after{Kind<MergeRequest>::items("b")};
+        QCOMPARE(first->lists, before);
+        QCOMPARE(plain->lists, before);
+        QCOMPARE(reload->lists, after);
+        QCOMPARE(otherReload->lists, after);
+        QCOMPARE(otherReload->events, QStringList({"list", "finished"}));
+        QCOMPARE(
+            container.mergeRequestCache.resolve()->value(MergeRequestDataLoader::CacheKey::list),
+            Kind<MergeRequest>::items("b"));
+    }
+
+    // An account added while a call is under way: a load asked after the
+    // change makes its own call with the new list at once, reload or not,
+    // and the old list's answer, landing later, is not cached.
+    void aChangedListIsNeverJoined_data() {
+        QTest::addColumn<bool>("reloadCache");
+        QTest::newRow("reload, as the account store's observers ask") << true;
+        QTest::newRow("plain load, as a new tab asks") << false;
+    }
+    void aChangedListIsNeverJoined() {
+        QFETCH(bool, reloadCache);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto loader = container.repositoryDataLoader.resolve();
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("b")));
+        std::shared_ptr<Delivery<Repository>> afterChange;
+        s.api->whileNextListCallIsUnderWay([&] {
+            QVERIFY(!container.accountStore.resolve()->add(other));
+            afterChange = subscribe(s, loader, reloadCache);
+            s.backgroundQueue->runAll();
+            QCOMPARE(s.api->repositoryCalls(),
+                     QList<QList<Account>>({{account}, {account, other}}));
+        });
+
+        auto beforeChange = load(s, loader, false);
+
+        QCOMPARE(beforeChange->lists.first(), Kind<Repository>::items("a"));
+        QCOMPARE(afterChange->lists.first(), Kind<Repository>::items("b"));
+        QCOMPARE(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list),
+                 Kind<Repository>::items("b"));
+    }
+
+    // The subscriber that made the call detaches (its tab was switched away):
+    // the call goes on for those that joined it, and still lands in the cache.
+    void theCallOutlivesTheSubscriberThatMadeIt() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto items = Kind<Repository>::items("a");
+        s.api->scriptRepositories(Result<QList<Repository>>::success(items));
+        auto maker = subscribe(s, container.repositoryDataLoader.resolve(), false);
+        std::shared_ptr<Delivery<Repository>> joined;
+        s.api->whileNextListCallIsUnderWay([&] {
+            joined = subscribe(s, container.repositoryDataLoader.resolve(), false);
+            s.backgroundQueue->runAll();
+            maker->subscription.cancel();
+        });
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
+
+        QVERIFY(maker->events.isEmpty());
+        QCOMPARE(joined->events, QStringList({"list", "finished"}));
+        QCOMPARE(joined->lists.first(), items);
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+        QCOMPARE(container.repositoryCache.resolve()->value(RepositoryDataLoader::CacheKey::list),
+                 items);
+        QCOMPARE(container.repositoryFetches.resolve()->callCount(), std::size_t(0));
+    }
+
+    // Many loads of both kinds fetched on several threads at once while the
+    // providers hold their answers: one call of each kind, every subscriber
+    // answered.
+    void loadsOnManyThreadsMakeOneCallOfEachKind() {
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        s.api->scriptRepositories(Result<QList<Repository>>::success(Kind<Repository>::items("a")));
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("a")));
+        testing::Gate answers;
+        std::atomic<int> held = 0;
+        for (int call = 0; call < 2; ++call)
+            s.api->whileNextListCallIsUnderWay([&] {
+                ++held;
+                answers.wait();
+            });
+        QList<std::shared_ptr<Delivery<Repository>>> repositories;
+        QList<std::shared_ptr<Delivery<MergeRequest>>> mergeRequests;
+        for (int i = 0; i < 20; ++i) {
+            repositories.append(subscribe(s, container.repositoryDataLoader.resolve(), false));
+            mergeRequests.append(subscribe(s, container.mergeRequestDataLoader.resolve(), false));
+        }
+
+        s.backgroundQueue->runDue(); // the subscription steps: every fetch is queued now
+        constexpr int threadCount = 4;
+        std::atomic<int> idle = 0;
+        std::vector<std::thread> threads;
+        for (int i = 0; i < threadCount; ++i)
+            threads.emplace_back([&] {
+                s.backgroundQueue->runAll();
+                ++idle;
+            });
+        // Two threads are held in the two calls; the others ran every other fetch.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            held == 2 && idle == threadCount - 2 && s.backgroundQueue->pendingCount() == 0, 60000);
+        answers.open();
+        for (auto& thread : threads)
+            thread.join();
+        s.mainQueue->runAll();
+
+        QCOMPARE(s.api->repositoryCalls().size(), 1);
+        QCOMPARE(s.api->mergeRequestCalls().size(), 1);
+        for (const auto& delivery : repositories)
+            QCOMPARE(delivery->events, QStringList({"list", "finished"}));
+        for (const auto& delivery : mergeRequests)
+            QCOMPARE(delivery->events, QStringList({"list", "finished"}));
     }
 
     void fetchStartsAfterTheDelayAndDeliversOnTheMainQueue() {
@@ -440,8 +714,9 @@ private slots:
             // Built as the container builds it, so the test can watch it go.
             auto loader = std::make_shared<RepositoryDataLoader>(
                 container.mirevaleAPI.resolve(), container.repositoryCache.resolve(),
-                container.accountStore.resolve(), container.repositoryPinner.resolve(),
-                container.backgroundQueue.resolve(), container.searchLogger());
+                container.repositoryFetches.resolve(), container.accountStore.resolve(),
+                container.repositoryPinner.resolve(), container.backgroundQueue.resolve(),
+                container.searchLogger());
             weak = loader;
             delivery = subscribe(s, AnyDataLoader<Repository>(std::move(loader)), false);
         }

@@ -234,7 +234,7 @@ int run(const QStringList& arguments) {
             return fail(QStringLiteral("expected readable accounts %1, read %2")
                             .arg(ids(expected), ids(check.store.accounts())));
         const auto problem = check.store.problem();
-        if (!problem || problem->kind() != AccountStoreError::Kind::entriesUnreadable)
+        if (!problem || problem->kind() != AccountStoreError::Kind::entriesNotLoaded)
             return fail(QStringLiteral("the unreadable entries went unnoticed"));
         if (const auto error = check.store.add(makeAccount(numbers.value(0))))
             return fail(QStringLiteral("add: ") + error->description());

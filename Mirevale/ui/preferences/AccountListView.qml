@@ -16,7 +16,7 @@ Item {
     function select(row) {
         const item = list.itemAtIndex(row)
         if (item)
-            accounts.selectedAccountId = item.accountId
+            accounts.selectedEntry = item.entry
     }
 
     ColumnLayout {
@@ -39,7 +39,7 @@ Item {
             activeFocusOnTab: true
             boundsBehavior: Flickable.StopAtBounds
             currentIndex: view.accounts.count >= 0
-                          ? view.accounts.indexOf(view.accounts.selectedAccountId) : -1
+                          ? view.accounts.rowOfEntry(view.accounts.selectedEntry) : -1
             Accessible.role: Accessible.List
             Accessible.name: qsTr("Accounts")
             ScrollBar.vertical: ScrollBar {
@@ -56,7 +56,7 @@ Item {
                 width: ListView.view.width
                 selected: ListView.isCurrentItem
                 onClicked: {
-                    view.accounts.selectedAccountId = accountId
+                    view.accounts.selectedEntry = entry
                     list.forceActiveFocus()
                 }
             }

@@ -9,6 +9,8 @@ ItemDelegate {
     id: row
 
     required property string accountId
+    // The stored entry the row stands for: two rows may share an account id.
+    required property int entry
     required property string provider
     required property string host
     required property string username

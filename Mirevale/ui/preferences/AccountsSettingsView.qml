@@ -106,11 +106,25 @@ Item {
         id: overview
         Item {
             AccountOverviewView {
+                id: details
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width)
                 providerName: view.accounts.selectedProviderName
                 url: view.accounts.selectedUrl
                 username: view.accounts.selectedUsername
+            }
+            // A repeated id: the user tells the two rows apart here, and
+            // removes the one not wanted.
+            Label {
+                objectName: "repeatNote"
+                visible: view.accounts.selectedIsRepeat
+                anchors.top: details.bottom
+                anchors.topMargin: 16
+                width: parent.width
+                text: qsTr("An account above has the same id, so this one is not loaded. It is kept as stored until you remove it.")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
             }
         }
     }

@@ -9,10 +9,10 @@ namespace mirevale {
 AccountListModel::AccountListModel(std::shared_ptr<AccountStore> accountStore, QObject* parent)
     : QAbstractListModel(parent)
     , accountStore_(std::move(accountStore)) {
-    const QList<Account> accounts = accountStore_->accounts();
-    rows_.reserve(accounts.size());
-    for (const Account& account : accounts)
-        rows_.append(rowOf(account));
+    const QList<StoredAccounts::AccountEntry> entries = accountStore_->accountEntries();
+    rows_.reserve(entries.size());
+    for (const auto& entry : entries)
+        rows_.append(rowOf(entry));
     updateStorageProblem();
     connect(accountStore_.get(), &AccountStore::accountsChanged, this, &AccountListModel::update);
 }
@@ -26,10 +26,12 @@ void AccountListModel::updateStorageProblem() {
     emit storageProblemChanged();
 }
 
-AccountListModel::Row AccountListModel::rowOf(const Account& account) {
+AccountListModel::Row AccountListModel::rowOf(const StoredAccounts::AccountEntry& entry) {
+    const Account& account = entry.account;
     const QString url = account.urlText();
     const QString host = account.url.host();
-    return {.id = account.id,
+    return {.entry = entry.key,
+            .repeat = !entry.loaded,
             .idText = account.idText(),
             .provider = account.provider.rawValue(),
             .providerName = account.provider.displayName(),
@@ -60,6 +62,10 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const {
         return row.url;
     case UsernameRole:
         return row.username;
+    case EntryRole:
+        return row.entry;
+    case RepeatRole:
+        return row.repeat;
     default:
         return {};
     }
@@ -70,47 +76,42 @@ QHash<int, QByteArray> AccountListModel::roleNames() const {
     return {{Qt::DisplayRole, "display"}, {AccountIdRole, "accountId"},
             {ProviderRole, "provider"},   {ProviderNameRole, "providerName"},
             {HostRole, "host"},           {UrlRole, "url"},
-            {UsernameRole, "username"}};
+            {UsernameRole, "username"},   {EntryRole, "entry"},
+            {RepeatRole, "repeat"}};
 }
 
-int AccountListModel::indexOf(const QString& accountId) const {
-    const auto id = Account::parseUuidText(accountId);
-    if (!id)
-        return -1;
-    const auto found =
-        std::find_if(rows_.cbegin(), rows_.cend(), [&id](const Row& row) { return row.id == *id; });
+int AccountListModel::rowOfEntry(int entry) const {
+    const auto found = std::find_if(rows_.cbegin(), rows_.cend(),
+                                    [entry](const Row& row) { return row.entry == entry; });
     return found == rows_.cend() ? -1 : int(found - rows_.cbegin());
 }
 
-void AccountListModel::remove(const QString& accountId) {
-    if (const auto id = Account::parseUuidText(accountId))
-        accountStore_->remove(*id);
+void AccountListModel::removeEntry(int entry) {
+    accountStore_->removeEntry(entry);
 }
 
 void AccountListModel::removeSelectedAccount() {
-    if (selectedAccountId_.isEmpty())
+    if (selectedEntry_ < 0)
         return;
-    remove(selectedAccountId_);
-    setSelectedAccountId({});
+    removeEntry(selectedEntry_);
+    setSelectedEntry(-1);
 }
 
-void AccountListModel::setSelectedAccountId(const QString& accountId) {
-    // The same id in either letter case is the same selection.
-    const auto id = Account::parseUuidText(accountId);
-    const QString normalized = id ? id->toString(QUuid::WithoutBraces).toUpper() : accountId;
-    if (normalized == selectedAccountId_)
+void AccountListModel::setSelectedEntry(int entry) {
+    const int normalized = std::max(entry, -1);
+    if (normalized == selectedEntry_)
         return;
-    selectedAccountId_ = normalized;
+    selectedEntry_ = normalized;
     emit selectionChanged();
 }
 
 const AccountListModel::Row* AccountListModel::selectedRow() const {
-    const int row = indexOf(selectedAccountId_);
+    const int row = rowOfEntry(selectedEntry_);
     return row < 0 ? nullptr : &rows_.at(row);
 }
 
 AccountListModel::DetailState AccountListModel::detailState() const {
-    if (selectedAccountId_.isEmpty())
+    if (selectedEntry_ < 0)
         return DetailState::NoSelection;
     return selectedRow() ? DetailState::Found : DetailState::NotFound;
 }
@@ -130,17 +131,22 @@ QString AccountListModel::selectedUsername() const {
     return row ? row->username : QString();
 }
 
+bool AccountListModel::selectedIsRepeat() const {
+    const Row* row = selectedRow();
+    return row && row->repeat;
+}
+
 void AccountListModel::update() {
     updateStorageProblem();
     QList<Row> next;
-    for (const Account& account : accountStore_->accounts())
-        next.append(rowOf(account));
+    for (const auto& entry : accountStore_->accountEntries())
+        next.append(rowOf(entry));
     const qsizetype oldCount = rows_.size();
 
     for (qsizetype i = rows_.size() - 1; i >= 0; --i) {
-        const QUuid id = rows_.at(i).id;
+        const StoredAccounts::EntryKey entry = rows_.at(i).entry;
         if (std::none_of(next.cbegin(), next.cend(),
-                         [&id](const Row& row) { return row.id == id; })) {
+                         [entry](const Row& row) { return row.entry == entry; })) {
             beginRemoveRows({}, int(i), int(i));
             rows_.removeAt(i);
             endRemoveRows();
@@ -150,7 +156,7 @@ void AccountListModel::update() {
     const bool keptInOrder =
         rows_.size() <= next.size() &&
         std::equal(rows_.cbegin(), rows_.cend(), next.cbegin(),
-                   [](const Row& kept, const Row& row) { return kept.id == row.id; });
+                   [](const Row& kept, const Row& row) { return kept.entry == row.entry; });
     if (keptInOrder) {
         for (qsizetype i = 0; i < rows_.size(); ++i) {
             if (rows_.at(i) != next.at(i)) {
@@ -171,7 +177,7 @@ void AccountListModel::update() {
 
     if (rows_.size() != oldCount)
         emit countChanged();
-    if (!selectedAccountId_.isEmpty())
+    if (selectedEntry_ >= 0)
         emit selectionChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "core/accounts/KeychainError.hpp"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace mirevale {
 namespace {
@@ -23,15 +24,32 @@ QString itemText(const AnyError& cause) {
                       "accounts. It is left unchanged.");
 }
 
+QString unreadableText(qsizetype count) {
+    if (count == 1)
+        return translated("One stored account could not be read. It is kept as stored.");
+    return translated("%1 stored accounts could not be read. They are kept as stored.").arg(count);
+}
+
+QString repeatedText(qsizetype count) {
+    if (count == 1)
+        return translated("One stored account has the same id as an account before it and is "
+                          "not loaded. It is kept as stored.");
+    return translated("%1 stored accounts have the same id as an account before them and are "
+                      "not loaded. They are kept as stored.")
+        .arg(count);
+}
+
 } // namespace
 
 QString accountStoreErrorText(const AccountStoreError& error) {
     if (error.kind() == AccountStoreError::Kind::itemUnreadable)
         return itemText(*error.cause());
-    const auto count = error.entries().size();
-    if (count == 1)
-        return translated("One stored account could not be read. It is kept as stored.");
-    return translated("%1 stored accounts could not be read. They are kept as stored.").arg(count);
+    QStringList texts;
+    if (const auto count = error.unreadableEntries().size())
+        texts.append(unreadableText(count));
+    if (const auto count = error.repeatedEntries().size())
+        texts.append(repeatedText(count));
+    return texts.join(u' ');
 }
 
 } // namespace mirevale

@@ -97,7 +97,7 @@ private slots:
             const QString text = value(0, AccountListModel::Role(role)).toString();
             QVERIFY2(!text.contains(secret), qPrintable(QString::number(role)));
         }
-        model->setSelectedAccountId(value(0, AccountListModel::AccountIdRole).toString());
+        model->setSelectedEntry(value(0, AccountListModel::EntryRole).toInt());
         const QMetaObject* meta = model->metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
             QVERIFY(!meta->property(i).read(model.get()).toString().contains(secret));
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(AccountListModel(store).storageProblem(), model->storageProblem());
     }
 
-    void removeById() {
+    void removeByEntry() {
         const Account first =
             makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
                         QStringLiteral("ada"));
@@ -173,18 +173,74 @@ private slots:
                         QStringLiteral("https://api.bitbucket.org/2.0"), QStringLiteral("bob"));
         add(first);
         add(second);
-        QCOMPARE(model->indexOf(second.idText()), 1);
-        QCOMPARE(model->indexOf(second.idText().toLower()), 1);
+        const int firstEntry = value(0, AccountListModel::EntryRole).toInt();
+        const int secondEntry = value(1, AccountListModel::EntryRole).toInt();
+        QCOMPARE(model->rowOfEntry(secondEntry), 1);
 
-        model->remove(QStringLiteral("not an id"));
-        model->remove(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        model->removeEntry(-1);
+        model->removeEntry(secondEntry + 100);
         QCOMPARE(model->rowCount(), 2);
 
-        model->remove(first.idText());
+        model->removeEntry(firstEntry);
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(model->indexOf(first.idText()), -1);
+        QCOMPARE(model->rowOfEntry(firstEntry), -1);
+        QCOMPARE(model->rowOfEntry(secondEntry), 0);
         QCOMPARE(store->accounts(), QList<Account>{second});
         QCOMPARE(keychain->storedAccounts(), QList<Account>{second});
+    }
+
+    // Two stored entries with one id (in either letter case): each is a row,
+    // the later one a repeat; selecting a row shows its own entry and
+    // removing it removes that entry from the item, and only that one.
+    void repeatedIdsActOnTheRowsOwnEntry_data() {
+        QTest::addColumn<QString>("repeatedId");
+        QTest::addColumn<int>("removedRow");
+        QTest::addColumn<QStringList>("usernamesAfter");
+        const QString id = QStringLiteral("ABCDEF01-2345-4678-89AB-CDEF01234567");
+        QTest::newRow("same id, remove the repeat") << id << 1 << QStringList{"ada", "bob"};
+        QTest::newRow("id in small letters, remove the repeat")
+            << id.toLower() << 1 << QStringList{"ada", "bob"};
+        QTest::newRow("same id, remove the first") << id << 0 << QStringList{"ada-copy", "bob"};
+    }
+    void repeatedIdsActOnTheRowsOwnEntry() {
+        QFETCH(QString, repeatedId);
+        QFETCH(int, removedRow);
+        QFETCH(QStringList, usernamesAfter);
+        const QUuid id = *Account::parseUuidText(repeatedId);
+        const Account first(id, Account::Provider::github, QUrl("https://one.example.test"), "ada",
+                            secret + "1");
+        const Account repeat(id, Account::Provider::gitlab, QUrl("https://two.example.test"),
+                             "ada-copy", secret + "2");
+        const Account other =
+            makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
+                        QStringLiteral("bob"));
+        QList<QByteArray> entries{
+            first.toJson(), repeat.toJson().replace(first.idText().toUtf8(), repeatedId.toUtf8()),
+            other.toJson()};
+        const auto item = [&entries] { return "[" + entries.join(",") + "]"; };
+        keychain->setItem(key, item());
+        store->load();
+
+        QCOMPARE(column(AccountListModel::UsernameRole), (QStringList{"ada", "ada-copy", "bob"}));
+        QCOMPARE(column(AccountListModel::RepeatRole), (QStringList{"false", "true", "false"}));
+        QVERIFY(model->storageProblem().contains("same id"));
+
+        model->setSelectedEntry(value(1, AccountListModel::EntryRole).toInt());
+        QCOMPARE(model->detailState(), DetailState::Found);
+        QCOMPARE(model->selectedUsername(), QStringLiteral("ada-copy"));
+        QCOMPARE(model->selectedUrl(), QStringLiteral("https://two.example.test"));
+        QCOMPARE(model->selectedProviderName(), QStringLiteral("GitLab"));
+        QVERIFY(model->selectedIsRepeat());
+
+        model->setSelectedEntry(value(removedRow, AccountListModel::EntryRole).toInt());
+        model->removeSelectedAccount();
+
+        entries.removeAt(removedRow);
+        QCOMPARE(*keychain->item(key), item());
+        QCOMPARE(column(AccountListModel::UsernameRole), usernamesAfter);
+        QCOMPARE(column(AccountListModel::RepeatRole), (QStringList{"false", "false"}));
+        QCOMPARE(store->accounts().first().username, usernamesAfter.first());
+        QVERIFY(model->storageProblem().isEmpty());
     }
 
     void theDetailFollowsTheSelection() {
@@ -198,8 +254,7 @@ private slots:
         QCOMPARE(model->detailState(), DetailState::NoSelection);
         QCOMPARE(changes.count(), 0);
 
-        model->setSelectedAccountId(account.idText().toLower());
-        QCOMPARE(model->selectedAccountId(), account.idText());
+        model->setSelectedEntry(value(0, AccountListModel::EntryRole).toInt());
         QCOMPARE(model->detailState(), DetailState::Found);
         QCOMPARE(model->selectedProviderName(), "GitLab");
         QCOMPARE(model->selectedUrl(), "https://git.example.test/api");
@@ -226,12 +281,12 @@ private slots:
         model->removeSelectedAccount(); // nothing selected: nothing happens
         QCOMPARE(store->accounts().size(), 2);
 
-        model->setSelectedAccountId(second.idText());
+        model->setSelectedEntry(value(1, AccountListModel::EntryRole).toInt());
         model->removeSelectedAccount();
         QCOMPARE(store->accounts(), QList<Account>{first});
         QCOMPARE(keychain->storedAccounts(), QList<Account>{first});
         QCOMPARE(model->detailState(), DetailState::NoSelection);
-        QVERIFY(model->selectedAccountId().isEmpty());
+        QCOMPARE(model->selectedEntry(), -1);
     }
 };
 

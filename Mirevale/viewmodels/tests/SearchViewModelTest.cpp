@@ -311,11 +311,11 @@ private slots:
             AccountStoreError::itemUnreadable(
                 KeychainError::otherError("get", 5, "the keyring is locked")),
             AccountStoreError::itemUnreadable(DecodingError({}, "expected a list")),
-            JoinedError({AccountStoreError::entriesUnreadable(
+            JoinedError({AccountStoreError::entriesNotLoaded(
                              {DecodingError("[1].provider", "not a known provider"),
                               DecodingError("[3]", "expected an object")}),
                          MirevaleAPIError::unauthorized(account)}),
-            AccountStoreError::entriesUnreadable({DecodingError("[0].url", "not an address")}),
+            AccountStoreError::entriesNotLoaded({DecodingError("[0].url", "not an address")}),
         };
         Harness<Repository> h;
         h.loader->scripts.push_back({{}, errors[kind]});
@@ -393,6 +393,50 @@ private slots:
         QCOMPARE(model->state(), SearchViewModelBase::Success);
         // The scripted model of the harness reloaded too.
         QCOMPARE(h.loader->reloads, QList<bool>{true});
+    }
+
+    // Tab switches while the provider takes its time: each new tab's model
+    // joins the load under way and shows its answer, as it would have shown
+    // its own; one provider call in all.
+    void newModelsJoinTheLoadUnderWay() {
+        Harness<Repository> h;
+        QVERIFY(!h.container.accountStore.resolve()->add(account));
+        h.s.api->scriptRepositories(Result<QList<Repository>>::success(repos({"a", "b"})));
+        auto shown = h.make(h.container.repositoryDataLoader.resolve());
+        h.s.api->whileNextListCallIsUnderWay([&] {
+            for (int tab = 0; tab < 5; ++tab) {
+                shown = h.make(h.container.repositoryDataLoader.resolve()); // the last one ends
+                shown->load(false);
+                h.s.backgroundQueue->runAll();
+                QCOMPARE(shown->state(), SearchViewModelBase::Loading);
+            }
+        });
+        shown->load(false);
+        h.deliver();
+        QCOMPARE(h.s.api->repositoryCalls().size(), 1);
+        QCOMPARE(shown->state(), SearchViewModelBase::Success);
+        QCOMPARE(ids(shown->items()), QStringList({"a", "b"}));
+    }
+
+    // An account added while a load is under way: the model's reload makes a
+    // call with the new list and shows its answer, not the old list's.
+    void anAccountAddedDuringALoadIsLoaded() {
+        Harness<Repository> h;
+        const auto store = h.container.accountStore.resolve();
+        QVERIFY(!store->add(account));
+        const Account other(Account::Provider::gitlab, QUrl("https://gitlab.example"), "dev", "t");
+        h.s.api->scriptRepositories(Result<QList<Repository>>::success(repos({"a"})));
+        h.s.api->scriptRepositories(Result<QList<Repository>>::success(repos({"a", "o"})));
+        auto model = h.make(h.container.repositoryDataLoader.resolve());
+        h.s.api->whileNextListCallIsUnderWay([&] {
+            QVERIFY(!store->add(other));
+            h.s.backgroundQueue->runAll();
+        });
+        model->load(false);
+        h.deliver();
+        QCOMPARE(h.s.api->repositoryCalls(), QList<QList<Account>>({{account}, {account, other}}));
+        QCOMPARE(model->state(), SearchViewModelBase::Success);
+        QCOMPARE(ids(model->items()), QStringList({"a", "o"}));
     }
 
     void navigateAndSelect_data() {

@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""The real program's result loads against loopback providers that hold their
+answers, with the accounts written straight into the world's keyring as a
+hand-edited item would be (desktop-world.sh --keyring --xvfb --accessibility):
+
+- tab switches and refreshes while a provider holds its answer join the call
+  under way, or the one next call, instead of piling up, and the tab on
+  display still shows its results once the provider answers;
+- two entries of the item with one account id (in either letter case) are two
+  rows: the second shows its own details, is not loaded, and "Remove" removes
+  it and nothing else from the item;
+- the pins of an entry that cannot be read stay when a load rewrites the pins.
+
+The accounts tab with a repeat selected is saved to $ARTIFACTS.
+"""
+import base64
+import json
+import os
+import sys
+import unittest
+
+import accessibility
+from accessibility import key
+from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, read_settings, remove_settings,
+                             screenshot, step, wait_for, write_settings)
+from provider_servers import Providers
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "platform", "tests"))
+import keyring_item  # noqa: E402
+
+GITHUB_TOKEN = "ghp-result-loads"
+GITLAB_TOKEN = "glpat-result-loads"
+ACCOUNT_ID = "5F0C2A9E-7B41-4C8D-9E2F-3A6B1D4C8E70"
+REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site"]
+TAB_SWITCHES = 24  # an even number: the Repositories tab is on display at the end
+REFRESHES = 10
+
+
+def entry(account_id, provider, server, token, username):
+    """One account entry as the program writes it, compact."""
+    return json.dumps({"id": account_id, "provider": provider, "url": server.base_url,
+                       "token": token, "username": username},
+                      separators=(",", ":"), ensure_ascii=False).encode()
+
+
+def item_id(account_id, provider_id):
+    """A result's id as the library makes it: its account's id and the provider's id, in Base64."""
+    return base64.b64encode(f"{account_id}-{provider_id}".encode()).decode()
+
+
+def result_names(panel):
+    """The names of the shown rows of the result list; empty while rows come and go."""
+    try:
+        lists = panel.find_all("Results", "list")
+        return sorted(node.name for node in lists[0].children()
+                      if node.role == "list item" and node.showing()) if lists else []
+    except Exception:  # a row that went away while it was read
+        return []
+
+
+def count(app, *messages):
+    """How many of the program's log lines are one of these."""
+    return sum(app.messages().count(message) for message in messages)
+
+
+class ResultLoadsTest(unittest.TestCase):
+    def setUp(self):
+        self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, "carl@example.com", "ATATT-loads")
+        self.addCleanup(self.providers.close)
+        # One page a list: each call is one request.
+        self.providers.github.PAGE = 100
+        self.bus = accessibility.AccessibilityBus()
+        self.tray = Tray()
+        self.addCleanup(self.tray.close)
+        accessibility.add_keys("eacute")
+        remove_settings()
+        write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
+        self.addCleanup(keyring_item.delete)
+
+    def store(self, *entries):
+        """Writes the item as an editor would, with spaces between the entries; its bytes."""
+        item = b"[" + b",\n  ".join(entries) + b"]"
+        keyring_item.write(item)
+        return item
+
+    def github_entry(self, account_id=ACCOUNT_ID):
+        return entry(account_id, "github", self.providers.github, GITHUB_TOKEN, "ana")
+
+    def start(self):
+        app = App(environment=accessibility.ENVIRONMENT)
+        self.addCleanup(app.close)
+        self.tray.wait_for_item()
+        app.wait_until_ready()
+        return app, self.bus.application("Mirevale")
+
+    def quit(self, app):
+        self.tray.click("Quit")
+        status = app.wait_for_exit()
+        log = "\n".join(app.lines())
+        self.assertFalse([token for token in (GITHUB_TOKEN, GITLAB_TOKEN) if token in log],
+                         "a token reached the log")
+        self.assertEqual(status, 0, log)
+
+    def wait_for_results(self, panel, expected):
+        try:
+            wait_for("the results", lambda: result_names(panel) == sorted(expected))
+        except AssertionError:
+            raise AssertionError(f"the results are {result_names(panel)}, not {expected}") from None
+
+    @staticmethod
+    def settled_loads(app):
+        """How many loads started, once each has made a provider call or joined one."""
+        started = count(app, *(
+            f"[search] default: load results (loader: AnyDataLoader<{kind}>, reload cache: false)"
+            for kind in ("Repository", "MergeRequest")))
+        fetched = count(app, *(f"[search] info: {line}" for line in (
+            "fetch repositories", "fetch merge requests", "join the fetch of repositories under way",
+            "join the fetch of merge requests under way")))
+        return started if started and started == fetched else None
+
+    def test_tab_switches_join_the_call_under_way(self):
+        github = self.providers.github
+        self.store(self.github_entry())
+        github.hold()
+        app, tree = self.start()
+        panel = accessibility.show_panel(tree)
+
+        step(f"{TAB_SWITCHES} tab switches while GitHub holds its answers")
+        key(*["Tab"] * TAB_SWITCHES)
+        wait_for("every switch", lambda: count(app, *(
+            f"[search] debug: switch to tab: {tab}" for tab in ("Repositories", "Merge requests")))
+            == TAB_SWITCHES)
+        # A tab switched away before its view showed loads nothing.
+        loads = wait_for("every load fetched or joined", lambda: self.settled_loads(app))
+        wait_for("the call at GitHub", lambda: github.count("repositories"))
+        print(f"{loads} loads; requests at GitHub: {github.count('repositories')} for "
+              f"repositories, {github.count('mergeRequests')} for merge requests "
+              f"({github.hang_ups('repositories') + github.hang_ups('mergeRequests')} given up)",
+              flush=True)
+        # A call given up (the library's time limit) may be followed by
+        # another, never joined by more at once.
+        self.assertEqual(github.most_open_at_once("repositories"), 1)
+        self.assertLessEqual(github.most_open_at_once("mergeRequests"), 1)
+
+        step("GitHub answers: the tab on display shows its results")
+        given_up = len([line for line in app.messages()
+                        if line.startswith("[search] error: failed to load results")])
+        github.release()
+        if given_up:
+            # Held past the library's time limit on a loaded machine: the
+            # tab shows the failure, and a refresh gets the answer.
+            print(f"{given_up} loads gave up while held; refreshing", flush=True)
+            key("ctrl+r")
+        self.wait_for_results(panel, REPOSITORIES)
+        key("Escape")
+        self.quit(app)
+
+    def test_refreshes_share_the_next_call(self):
+        github = self.providers.github
+        self.store(self.github_entry())
+        app, tree = self.start()
+        panel = accessibility.show_panel(tree)
+        self.wait_for_results(panel, REPOSITORIES)
+        self.assertEqual(github.count("repositories"), 1)
+
+        step(f"{REFRESHES} refreshes while GitHub holds its answers")
+        github.hold()
+        key(*["ctrl+r"] * REFRESHES)
+        wait_for("every refresh", lambda: count(
+            app, "[search] default: load results (loader: AnyDataLoader<Repository>, "
+                 "reload cache: true)") == REFRESHES)
+        # The first makes a call; the others wait for the one next call.
+        wait_for("every refresh fetched or waiting", lambda: count(
+            app, "[search] info: fetch repositories again after the fetch under way")
+            == REFRESHES - 1)
+        wait_for("the first refresh's call", lambda: github.count("repositories") >= 2)
+        self.assertEqual(github.most_open_at_once("repositories"), 1)
+
+        step("GitHub answers: the one next call follows, and the list shows its answer")
+        github.release()
+        wait_for("the next call", lambda: github.count("repositories") == 3)
+        wait_for("the last refresh done",
+                 lambda: count(app, "[search] info: finished loading results") == 2)
+        self.wait_for_results(panel, REPOSITORIES)
+        self.assertEqual(github.count("repositories"), 3)
+        key("Escape")
+        self.quit(app)
+
+    def accounts_tab(self, tree):
+        self.tray.click("Preferences")
+        window = tree.find("General", "frame")
+        window.find("Accounts", "push button").click()
+        return tree.find("Accounts", "frame")
+
+    def test_repeated_ids_are_rows_of_their_own(self):
+        first = self.github_entry()
+        # The same id in small letters, for another account at GitLab.
+        repeat = entry(ACCOUNT_ID.lower(), "gitlab", self.providers.gitlab, GITLAB_TOKEN, "bea")
+        self.store(first, repeat)
+        app, tree = self.start()
+
+        step("the panel lists the first account's results; the repeat is not asked")
+        panel = accessibility.show_panel(tree)
+        self.wait_for_results(panel, REPOSITORIES)
+        self.assertEqual(self.providers.gitlab.count(), 0)
+        key("Escape")
+
+        step("the repeat's row shows its own details")
+        window = self.accounts_tab(tree)
+        rows = wait_for("two rows", lambda: [row for row in window.find_all(role="list item")
+                                             if row.name.startswith("127.0.0.1")])
+        self.assertEqual([row.name for row in rows], ["127.0.0.1, ana", "127.0.0.1, bea"])
+        rows[1].click()
+        wait_for("the repeat's user name",
+                 lambda: window.find(description="Username value").text() == "bea")
+        self.assertEqual(window.find(description="URL value").text(),
+                         self.providers.gitlab.base_url)
+        window.find("An account above has the same id, so this one is not loaded. It is kept as "
+                    "stored until you remove it.")
+        accessibility.settle()
+        screenshot("accounts-repeated-id.png")
+
+        step('"Remove" removes the repeat, and nothing else')
+        window.find("Remove selected account", "push button").click()
+        wait_for("one row", lambda: [row.name for row in window.find_all(role="list item")]
+                 == ["127.0.0.1, ana"])
+        self.assertEqual(keyring_item.read(), b"[" + first + b"]")
+        self.assertEqual(self.providers.gitlab.count(), 0)
+        self.quit(app)
+
+    def test_pins_of_an_unreadable_entry_stay(self):
+        unreadable_id = "0B7E4C1A-2D3F-4A5B-8C9D-0E1F2A3B4C5D"
+        unreadable = (b'{"id":"' + unreadable_id.encode() + b'","provider":"gitea",'
+                      b'"url":"https://gitea.example.test","token":"gt-x","username":"dora"}')
+        self.store(self.github_entry(), unreadable)
+        # One repository of the GitHub account, one of the entry that cannot be
+        # read, and one that is gone from GitHub.
+        listed, not_loaded, gone = (item_id(ACCOUNT_ID, "R_1"), item_id(unreadable_id, "X_9"),
+                                    item_id(ACCOUNT_ID, "R_404"))
+        write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE,
+                        f"pinnedResults.repository={listed}, {not_loaded}, {gone}"])
+        app, tree = self.start()
+        panel = accessibility.show_panel(tree)
+        self.wait_for_results(panel, REPOSITORIES)
+        wait_for("the load's end", lambda: [line for line in app.messages()
+                                            if line.startswith("[search] error: failed to load")])
+        pins = [line.split("=", 1)[1].split(", ") for line in read_settings()
+                if line.startswith("pinnedResults.repository=")]
+        # A list without the entry's items drops no pin: not even that of a
+        # result gone from GitHub, which the next complete list drops.
+        self.assertEqual([sorted(ids) for ids in pins], [sorted([listed, not_loaded, gone])])
+        key("Escape")
+        self.quit(app)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
