@@ -13,7 +13,8 @@ namespace mirevale {
 
 // The accounts of the store, in its order, for the accounts tab: one row per
 // account with what the list and the detail box show, and the selected
-// account by id. No row or property carries a token; the model keeps none.
+// account by id. No row or property carries a token, or a password that a
+// stored address holds; the model keeps neither.
 class AccountListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -35,8 +36,8 @@ public:
         ProviderRole,                     // "github", "gitlab" or "bitbucket"
         ProviderNameRole,                 // "GitHub", "GitLab" or "Bitbucket"
         HostRole,                         // the address's host, or the whole address without one
-        UrlRole,                          // the whole address text
-        UsernameRole,
+        UrlRole,                          // the whole address text, without a password
+        UsernameRole,                     // these three as DisplayText shows them
     };
     Q_ENUM(Role)
 

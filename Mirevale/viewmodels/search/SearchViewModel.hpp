@@ -7,6 +7,7 @@
 #include "core/results/AnyDataLoader.hpp"
 #include "core/results/AnyResultItemPinner.hpp"
 #include "core/support/Cancellable.hpp"
+#include "core/support/DisplayText.hpp"
 #include "viewmodels/search/FoldedNameIndex.hpp"
 #include "viewmodels/search/QueryMatcher.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
@@ -264,7 +265,7 @@ protected:
         case SearchResultListModel::ItemIDRole:
             return item.id;
         case SearchResultListModel::NameRole:
-            return item.name;
+            return DisplayText::line(item.name, DisplayText::textLength);
         case SearchResultListModel::UrlRole:
             return item.url;
         case SearchResultListModel::PinnedRole:
@@ -279,7 +280,7 @@ protected:
             return hoveredItemID() == item.id;
         case SearchResultListModel::RepositoryNameRole:
             if constexpr (requires { item.repositoryName; })
-                return item.repositoryName;
+                return DisplayText::line(item.repositoryName, DisplayText::textLength);
             return {};
         case SearchResultListModel::IsOwnerRole:
             if constexpr (requires { item.isOwner; })

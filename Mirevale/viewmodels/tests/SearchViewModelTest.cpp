@@ -297,6 +297,17 @@ private slots:
                            "token is still valid"};
         QTest::newRow("one entry")
             << 7 << QStringList{"One stored account could not be read. It is kept as stored."};
+        // The provider's words in a text are shown on one line, up to the bound.
+        const QString prefix =
+            QStringLiteral("GitHub (octo): Received unexpected provider response: ");
+        QTest::newRow("a provider's long answer with line breaks")
+            << 8
+            << QStringList{(prefix + QStringLiteral("line ").repeated(20'000)).first(1023) +
+                           QChar(0x2026)};
+        QTest::newRow("a user name of a megabyte")
+            << 9
+            << QStringList{"GitHub (" + QString(255, u'n') + QChar(0x2026) +
+                           "): Invalid account provider URL"};
     }
     void errorMessagesForThePopover() {
         QFETCH(int, kind);
@@ -316,6 +327,10 @@ private slots:
                               DecodingError("[3]", "expected an object")}),
                          MirevaleAPIError::unauthorized(account)}),
             AccountStoreError::entriesUnreadable({DecodingError("[0].url", "not an address")}),
+            MirevaleAPIError::unexpectedResponse(account,
+                                                 QStringLiteral("line\n").repeated(20'000)),
+            MirevaleAPIError::invalidURL(Account(Account::Provider::github, QUrl("https://a.test"),
+                                                 QString(1 << 20, u'n'), "t")),
         };
         Harness<Repository> h;
         h.loader->scripts.push_back({{}, errors[kind]});
@@ -600,6 +615,26 @@ private slots:
         h.model->setQuery(QStringLiteral(" \t"));
         QCOMPARE(h.model->filteredCount(), 3);
         QVERIFY(h.s.logs->entries().isEmpty());
+    }
+
+    // The list shows each name on one line, in the order its characters
+    // came, whatever the provider put in it; searching sees the names as they came.
+    void namesAreShownOnOneLine() {
+        Harness<MergeRequest> h;
+        MergeRequest request = mr("a", true);
+        request.name = QStringLiteral("Fix\nthe\r\nbuild\u202Egnp.exe");
+        request.repositoryName = QStringLiteral("team/") + QChar(0) + QStringLiteral("app");
+        h.model->setItems({request, mr("b", true)});
+        QAbstractItemModel* list = h.model->filteredItemsModel();
+        const QHash<int, QByteArray> roles = list->roleNames();
+        QCOMPARE(list->data(list->index(0, 0), roles.key("name")).toString(),
+                 "Fix the  buildgnp.exe");
+        QCOMPARE(list->data(list->index(0, 0), roles.key("repositoryName")).toString(),
+                 "team/ app");
+        QCOMPARE(list->data(list->index(1, 0), roles.key("name")).toString(), "Fix b");
+        QCOMPARE(h.model->filteredItem(0).name, request.name);
+        h.model->setQuery(QStringLiteral("build"));
+        QCOMPARE(h.model->filteredCount(), 1);
     }
 
     // The list model stays consistent through queries, loads, pins and selection.
