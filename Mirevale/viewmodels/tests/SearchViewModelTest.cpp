@@ -479,20 +479,36 @@ private slots:
         QCOMPARE(h.model->selectedItem().has_value(), !expected.isEmpty());
     }
 
+    // Copying takes what opening opens, in its normal form; anything else is
+    // refused alike: nothing on the clipboard or opened, and an error line.
     void openAndCopy_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("copied"); // empty: the clipboard keeps what it held
         QTest::addColumn<QStringList>("opening");
-        QTest::newRow("selected") << "https://example.com/a" << true
+        QTest::newRow("selected") << "https://example.com/a" << true << "https://example.com/a"
                                   << QStringList{"hide", "open https://example.com/a"};
-        QTest::newRow("nothing selected") << "https://example.com/a" << false << QStringList{};
+        QTest::newRow("in its normal form")
+            << "HTTPS://Example.com/caf\u00E9" << true << "https://example.com/caf%C3%A9"
+            << QStringList{"hide", "open https://example.com/caf\u00E9"};
+        QTest::newRow("nothing selected")
+            << "https://example.com/a" << false << "" << QStringList{};
         QTest::newRow("an address with a space hides and opens nothing")
-            << "https://example.com/a b" << true << QStringList{"hide"};
-        QTest::newRow("not a web address") << "file:///etc/passwd" << true << QStringList{"hide"};
+            << "https://example.com/a b" << true << "" << QStringList{"hide"};
+        QTest::newRow("not a web address")
+            << "file:///etc/passwd" << true << "" << QStringList{"hide"};
+        QTest::newRow("script") << "javascript:alert(1)" << true << "" << QStringList{"hide"};
+        QTest::newRow("a line break and a command")
+            << "https://example.com/a\nrm -rf ~" << true << "" << QStringList{"hide"};
+        QTest::newRow("a terminal's clipboard escape")
+            << "https://example.com/a\x1b]52;c;aGk=\x07" << true << "" << QStringList{"hide"};
+        QTest::newRow("200 KB") << "https://example.com/" + QString(200'000, u'a') << true << ""
+                                << QStringList{"hide"};
     }
     void openAndCopy() {
         QFETCH(QString, url);
         QFETCH(bool, select);
+        QFETCH(QString, copied);
         QFETCH(QStringList, opening);
         Harness<Repository> h;
         h.model->setItems({{"a", "team/a", url}, {"b", "team/b", "https://example.com/b"}});
@@ -501,7 +517,7 @@ private slots:
         h.s.logs->clear();
 
         h.model->copySelectedItemURL();
-        QCOMPARE(h.clipboard->text(), select ? url : QString("before"));
+        QCOMPARE(h.clipboard->text(), copied.isEmpty() ? QString("before") : copied);
         QVERIFY(h.events->isEmpty()); // the panel stays
         h.model->openSelectedItem();
         QCOMPARE(*h.events, opening);
@@ -510,6 +526,12 @@ private slots:
                                  "open selected result item (id: a, url: <private>)"}
                    : QStringList{};
         QCOMPARE(h.logs(LogLevel::info), logged);
+        const QStringList refused =
+            select && copied.isEmpty()
+                ? QStringList{"refused to copy the url of result item (id: a): not a web address",
+                              "refused to open the url of result item (id: a): not a web address"}
+                : QStringList{};
+        QCOMPARE(h.logs(LogLevel::error), refused);
     }
 
     void selectionOfAGoneResultDoesNothing() {
