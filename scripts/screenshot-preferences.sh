@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Opens the preferences window on an X server of its own (a desktop world's
 # Xvfb) and saves pictures of its states (both tabs, a stored entry it cannot
-# read, the provider popover, each sign-in sheet, a failure text, the loading
-# layer) for a reviewer: drawn with the light palette into OUTPUT-FOLDER/light
-# and with a dark one into OUTPUT-FOLDER/dark.
+# read, long and broken stored names, the provider popover, each sign-in
+# sheet, failure texts, the loading layer) for a reviewer: drawn with the
+# light palette into OUTPUT-FOLDER/light and with a dark one into
+# OUTPUT-FOLDER/dark.
 set -euo pipefail
 if [ $# -ne 1 ]; then
     echo "usage: $0 OUTPUT-FOLDER" >&2

@@ -8,7 +8,9 @@
 # panel before its content is installed), help (the keyboard help popover),
 # errors (the error popover of three failed accounts), unreadable-entries (the
 # popover for stored entries that are not accounts), keyring-refused (the
-# popover when the keyring was not unlocked). --dark draws it with a dark
+# popover when the keyring was not unlocked), hostile-names (names with line
+# breaks, NUL, an override and 100 KB), hostile-errors (the error popover for a
+# user name of a megabyte and a long answer). --dark draws it with a dark
 # palette. --all saves each scene as DIRECTORY/light/SCENE.png and
 # DIRECTORY/dark/SCENE.png.
 set -euo pipefail
@@ -23,7 +25,7 @@ if [ "$1" = --all ]; then
     dir=$(realpath -m "$2")
     mkdir -p "$dir/light" "$dir/dark"
     for scene in repositories merge-requests no-results no-accounts empty help errors \
-        unreadable-entries keyring-refused; do
+        unreadable-entries keyring-refused hostile-names hostile-errors; do
         shots+=("$dir/light/$scene.png" "$scene" "" "$dir/dark/$scene.png" "$scene" --dark)
     done
 else

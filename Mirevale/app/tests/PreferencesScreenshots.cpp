@@ -1,6 +1,7 @@
 // Opens the preferences window and saves pictures of its states
 // into the folder named by the first argument: both tabs, the provider
-// popover, each sign-in sheet, a failure text and the loading layer. Run it
+// popover, each sign-in sheet, failure texts, the loading layer, and accounts
+// whose stored names and addresses hold what no provider gives out. Run it
 // on an X server of its own (scripts/screenshot-preferences.sh does).
 // "--dark" draws it with a dark palette.
 #include "ScreenshotPalette.hpp"
@@ -102,6 +103,23 @@ int main(int argc, char* argv[]) {
     host.click(host.byAccessibleName(QStringLiteral("gitlab.example.com, tanuki")));
     ok = save(*window, folder, QStringLiteral("accounts")) && ok;
 
+    // What a hand-edited item may hold: a user name of a megabyte, one with a
+    // line break, NUL and an override, and a password in the address.
+    const Account huge(Account::Provider::github, QUrl(QStringLiteral("https://api.github.com")),
+                       QString(1 << 20, u'n'), QStringLiteral("t"));
+    const Account broken(
+        Account::Provider::gitlab,
+        QUrl(QStringLiteral("https://ana:hunter2@gitlab.example.com/api/v4"), QUrl::StrictMode),
+        QStringLiteral("eve\n\u202Elyn") + QChar(0) + QStringLiteral("x"), QStringLiteral("t"));
+    (void)store->add(huge);
+    (void)store->add(broken);
+    QTest::qWait(100);
+    host.click(host.byAccessibleName(QStringLiteral("api.github.com, ") + QString(255, u'n') +
+                                     QChar(0x2026)));
+    ok = save(*window, folder, QStringLiteral("accounts-long-name")) && ok;
+    host.click(host.byAccessibleName(QStringLiteral("gitlab.example.com, eve lyn x")));
+    ok = save(*window, folder, QStringLiteral("accounts-broken-name")) && ok;
+
     host.click(host.byAccessibleName(QStringLiteral("Add account")));
     ok = waitFor([&host] { return host.providerButton(QStringLiteral("GitLab")); }) && ok;
     ok = save(*window, folder, QStringLiteral("provider-popover")) && ok;
@@ -140,6 +158,21 @@ int main(int argc, char* argv[]) {
     host.type(QStringLiteral("api-token"));
     host.click(host.byText(QStringLiteral("Sign in")));
     ok = save(*window, folder, QStringLiteral("sheet-bitbucket-failure")) && ok;
+    cancelSheet();
+
+    // Refused before the provider is asked: a password in the address, a space in the token.
+    ok =
+        openSheet(QStringLiteral("GitHub"), QStringLiteral("Sign in to your GitHub account")) && ok;
+    host.retype(host.byAccessibleName(QStringLiteral("URL")),
+                QStringLiteral("https://ana:hunter2@api.github.com"));
+    host.click(host.byAccessibleName(QStringLiteral("Token")));
+    host.type(QStringLiteral("ghp token"));
+    host.click(host.byText(QStringLiteral("Sign in")));
+    ok = save(*window, folder, QStringLiteral("sheet-password-in-address")) && ok;
+    host.retype(host.byAccessibleName(QStringLiteral("URL")),
+                QStringLiteral("https://api.github.com"));
+    host.click(host.byText(QStringLiteral("Sign in")));
+    ok = save(*window, folder, QStringLiteral("sheet-space-in-token")) && ok;
     cancelSheet();
 
     // The main queue of the fakes runs only when told, so the check stays under way.

@@ -2,8 +2,10 @@
 // and saves what the screen shows to the PNG file named by the first
 // argument. Run it on an X server of its own (scripts/screenshot-search-panel.sh
 // does). Scenes: repositories (the default), merge-requests, no-results,
-// no-accounts, empty (no content installed), help, errors. "--dark" draws it
-// with a dark palette.
+// no-accounts, empty (no content installed), help, errors, hostile-names
+// (names with line breaks, NUL, an override and 100 KB), hostile-errors (the
+// error popover for a user name of a megabyte and a provider's long answer).
+// "--dark" draws it with a dark palette.
 #include "QuickItemSearch.hpp"
 #include "ScreenshotPalette.hpp"
 #include "app/CompositionRoot.hpp"
@@ -23,11 +25,12 @@ using namespace mirevale;
 namespace {
 
 const QStringList sceneNames = {
-    QStringLiteral("repositories"),   QStringLiteral("merge-requests"),
-    QStringLiteral("no-results"),     QStringLiteral("no-accounts"),
-    QStringLiteral("empty"),          QStringLiteral("help"),
-    QStringLiteral("errors"),         QStringLiteral("unreadable-entries"),
-    QStringLiteral("keyring-refused")};
+    QStringLiteral("repositories"),    QStringLiteral("merge-requests"),
+    QStringLiteral("no-results"),      QStringLiteral("no-accounts"),
+    QStringLiteral("empty"),           QStringLiteral("help"),
+    QStringLiteral("errors"),          QStringLiteral("unreadable-entries"),
+    QStringLiteral("keyring-refused"), QStringLiteral("hostile-names"),
+    QStringLiteral("hostile-errors")};
 
 using testing::findItem;
 
@@ -43,6 +46,32 @@ MirevaleAPIError threeAccountsFailed() {
          MirevaleAPIError::unexpectedResponse(
              gitlab, "the server answered 502 Bad Gateway while the list was being read"),
          MirevaleAPIError::invalidURL(bitbucket)});
+}
+
+// What a hostile provider may answer: a user name of a megabyte, another with
+// a line break and an override, and a long answer of many lines.
+MirevaleAPIError hostileAccountsFailed() {
+    const Account huge(Account::Provider::github, QUrl("https://api.github.com"),
+                       QString(1 << 20, u'n'));
+    const Account broken(Account::Provider::gitlab, QUrl("https://gitlab.com/api"),
+                         QStringLiteral("eve\n\u202Elyn"));
+    return MirevaleAPIError::multipleErrors(
+        {MirevaleAPIError::unauthorized(huge),
+         MirevaleAPIError::unexpectedResponse(
+             broken, QStringLiteral("<html>\n<body>Bad gateway</body>\n</html>\n").repeated(500))});
+}
+
+QList<Repository> hostileRepositories() {
+    const QString names[] = {QStringLiteral("mirevale/app"),
+                             QStringLiteral("ana/\u202Egnp.exe"),
+                             QStringLiteral("ana/one\ntwo\r\nthree"),
+                             QStringLiteral("ana/cut") + QChar(0) + QStringLiteral("short"),
+                             QStringLiteral("ana/") + QString(100'000, u'n'),
+                             QStringLiteral("mirevale/website")};
+    QList<Repository> items;
+    for (const QString& name : names)
+        items.append({name.left(20), name, QStringLiteral("https://git.example.com/x")});
+    return items;
 }
 
 QList<Repository> repositories() {
@@ -138,6 +167,10 @@ int main(int argc, char* argv[]) {
                             QStringList{QStringLiteral("202")});
     if (scene == QStringLiteral("errors"))
         fakes.api->scriptRepositories(Result<QList<Repository>>::failure(threeAccountsFailed()));
+    else if (scene == QStringLiteral("hostile-errors"))
+        fakes.api->scriptRepositories(Result<QList<Repository>>::failure(hostileAccountsFailed()));
+    else if (scene == QStringLiteral("hostile-names"))
+        fakes.api->scriptRepositories(Result<QList<Repository>>::success(hostileRepositories()));
     else
         fakes.api->scriptRepositories(Result<QList<Repository>>::success(repositories()));
     fakes.api->scriptMergeRequests(Result<QList<MergeRequest>>::success(mergeRequests()));
@@ -178,7 +211,8 @@ int main(int argc, char* argv[]) {
         QTest::mouseMove(&root.searchPanel(), QPoint(200, 200));
     }
     // A popover of the search bar, opened as a click opens it.
-    if (scene == QStringLiteral("help") || scene == QStringLiteral("errors") || storeProblem) {
+    if (scene == QStringLiteral("help") || scene.endsWith(QStringLiteral("errors")) ||
+        storeProblem) {
         // The icon made by the failure takes its place in the bar's next layout.
         QTest::qWait(100);
         QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));

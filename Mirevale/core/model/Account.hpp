@@ -41,6 +41,10 @@ public:
         Value value_;
     };
 
+    // The longest user name an account check may report: GitLab's limit, the
+    // largest of the three providers' (GitHub's is 39).
+    static constexpr qsizetype maxUsernameLength = 255;
+
     // An account with a new random id.
     Account(Provider provider, QUrl url, QString username = {}, QString token = {},
             QString signInName = {});

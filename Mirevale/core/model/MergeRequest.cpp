@@ -44,8 +44,8 @@ MergeRequest::Section MergeRequest::section() const {
     return Section::participating;
 }
 
-void MergeRequest::open(UrlOpener& opener) const {
-    openResultItemUrl(url, opener);
+bool MergeRequest::open(UrlOpener& opener) const {
+    return openResultItemUrl(url, opener);
 }
 
 Expected<MergeRequest, DecodingError> MergeRequest::fromJson(const QJsonValue& value,

@@ -45,7 +45,7 @@ struct MergeRequest {
     Section section() const;
     // The pinned group already sorts first.
     int sortRank() const { return 0; }
-    void open(UrlOpener& opener) const;
+    bool open(UrlOpener& opener) const;
 
     bool operator==(const MergeRequest&) const = default;
 

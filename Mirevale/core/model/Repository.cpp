@@ -11,8 +11,8 @@ std::optional<Repository::Section> Repository::Section::fromRawValue(QStringView
     return std::nullopt;
 }
 
-void Repository::open(UrlOpener& opener) const {
-    openResultItemUrl(url, opener);
+bool Repository::open(UrlOpener& opener) const {
+    return openResultItemUrl(url, opener);
 }
 
 Expected<Repository, DecodingError> Repository::fromJson(const QJsonValue& value,

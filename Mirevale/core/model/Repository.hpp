@@ -38,7 +38,7 @@ struct Repository {
     Section section() const { return Section::none; }
     // Pinned repositories first within the one group.
     int sortRank() const { return pinned ? 0 : 1; }
-    void open(UrlOpener& opener) const;
+    bool open(UrlOpener& opener) const;
 
     bool operator==(const Repository&) const = default;
 

@@ -146,9 +146,16 @@ Expected<Account, AnyError> HTTPMirevaleAPI::getAccount(const Account& account) 
     }
     if (auto error = combinedError(*errors, {account}))
         return AnyError(std::move(*error));
-    if (confirmed)
-        return std::move(*confirmed);
-    return AnyError(MirevaleAPIError::unauthorized(account));
+    if (!confirmed)
+        return AnyError(MirevaleAPIError::unauthorized(account));
+    // No provider gives out such a name; stored, it would only burden every load and view.
+    if (const auto length = confirmed->username.size(); length > Account::maxUsernameLength)
+        return AnyError(MirevaleAPIError::unexpectedResponse(
+            account, QStringLiteral("the answer's user name has %1 characters, more than any "
+                                    "provider allows (%2)")
+                         .arg(length)
+                         .arg(Account::maxUsernameLength)));
+    return std::move(*confirmed);
 }
 
 } // namespace mirevale

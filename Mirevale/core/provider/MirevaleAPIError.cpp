@@ -1,5 +1,7 @@
 #include "core/provider/MirevaleAPIError.hpp"
 
+#include "core/support/DisplayText.hpp"
+
 #include <QStringList>
 
 namespace mirevale {
@@ -57,8 +59,11 @@ MirevaleAPIError MirevaleAPIError::libEmptyResponse() {
 QString MirevaleAPIError::prefixed(const QString& text, const std::optional<Account>& account) {
     if (!account)
         return text;
-    return account->provider.displayName() + QStringLiteral(" (") + account->username +
-           QStringLiteral("): ") + text;
+    // The user name as the accounts tab shows it, so that the text after it
+    // survives whatever the name holds.
+    return account->provider.displayName() + QStringLiteral(" (") +
+           DisplayText::line(account->username, DisplayText::nameLength) + QStringLiteral("): ") +
+           text;
 }
 
 QString MirevaleAPIError::message() const {

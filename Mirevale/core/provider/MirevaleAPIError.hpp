@@ -53,7 +53,8 @@ public:
 
     // The text the user sees.
     QString message() const;
-    // "GitLab (dev): " before the text when the account is known.
+    // "GitLab (dev): " before the text when the account is known; the user
+    // name as DisplayText shows names.
     static QString prefixed(const QString& text, const std::optional<Account>& account);
     // For logs: the case and its values, accounts without their tokens.
     QString description() const;

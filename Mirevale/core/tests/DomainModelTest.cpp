@@ -161,30 +161,65 @@ private slots:
         QVERIFY(!(c == d));
     }
 
+    // What a provider may put in a result's address: only a web address is
+    // opened or copied, and then in its normal form.
     void openOnlyOpensWebAddresses_data() {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("https") << "https://github.com/team/app" << true;
-        QTest::newRow("http") << "http://git.example:8080/a/b?x=1#y" << true;
-        QTest::newRow("scheme in capitals") << "HTTPS://github.com/team/app" << true;
-        QTest::newRow("space") << "https://github.com/team/my app" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("custom scheme") << "vscode://file/home/me" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("no host") << "https:///path" << false;
-        QTest::newRow("no scheme") << "github.com/team/app" << false;
-        QTest::newRow("relative") << "/team/app" << false;
+        QTest::addColumn<QString>("normalized"); // empty: refused
+        QTest::newRow("https") << "https://github.com/team/app"
+                               << "https://github.com/team/app";
+        QTest::newRow("http") << "http://git.example:8080/a/b?x=1#y"
+                              << "http://git.example:8080/a/b?x=1#y";
+        QTest::newRow("scheme and host in capitals") << "HTTPS://GitHub.com/team/app"
+                                                     << "https://github.com/team/app";
+        QTest::newRow("letters outside ASCII") << "https://gitlab.test/bea/crème"
+                                               << "https://gitlab.test/bea/cr%C3%A8me";
+        QTest::newRow("an escaped line break stays escaped") << "https://a.test/x%0Ay"
+                                                             << "https://a.test/x%0Ay";
+        QTest::newRow("at the length bound")
+            << "https://a.test/" + QString(maxResultItemUrlLength - 15, u'x')
+            << "https://a.test/" + QString(maxResultItemUrlLength - 15, u'x');
+        QTest::newRow("space") << "https://github.com/team/my app"
+                               << "";
+        QTest::newRow("line break and a command") << "https://github.com/team/app\nrm -rf ~"
+                                                  << "";
+        QTest::newRow("terminal escape") << "https://github.com/a\x1b]52;c;aGk=\x07"
+                                         << "";
+        QTest::newRow("a right-to-left override is escaped")
+            << "https://github.com/\u202Egnp.exe"
+            << "https://github.com/%E2%80%AEgnp.exe";
+        QTest::newRow("user and password") << "https://ana:secret@github.com/team/app"
+                                           << "";
+        QTest::newRow("a host before an @") << "https://github.com@evil.test/team/app"
+                                            << "";
+        QTest::newRow("over the length bound")
+            << "https://a.test/" + QString(maxResultItemUrlLength - 14, u'x') << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("custom scheme") << "vscode://file/home/me"
+                                       << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("no host") << "https:///path"
+                                 << "";
+        QTest::newRow("no scheme") << "github.com/team/app"
+                                   << "";
+        QTest::newRow("relative") << "/team/app"
+                                  << "";
     }
     void openOnlyOpensWebAddresses() {
         QFETCH(QString, url);
-        QFETCH(bool, opened);
+        QFETCH(QString, normalized);
+        const auto address = resultItemWebAddress(url);
+        QCOMPARE(address ? address->toString(QUrl::FullyEncoded) : QString(), normalized);
         testing::RecordingUrlOpener opener;
-        Repository{"id", "n", url}.open(opener);
-        MergeRequest{"id", "n", url, "r", false}.open(opener);
-        QCOMPARE(opener.opened.size(), opened ? 2 : 0);
-        if (opened)
-            QCOMPARE(opener.opened.front(), QUrl(url));
+        QCOMPARE(Repository({"id", "n", url}).open(opener), !normalized.isEmpty());
+        QCOMPARE(MergeRequest({"id", "n", url, "r", false}).open(opener), !normalized.isEmpty());
+        QCOMPARE(opener.opened.size(), normalized.isEmpty() ? 0 : 2);
+        if (!normalized.isEmpty())
+            QCOMPARE(opener.opened.front().toString(QUrl::FullyEncoded), normalized);
     }
 };
 

@@ -281,6 +281,23 @@ private slots:
             << "";
         QTest::newRow("no answer") << Answer() << ""
                                    << "Unexpected internal error occurred";
+        // No provider gives out a longer name than GitLab's 255 characters.
+        const auto confirming = [](const QByteArray& username) {
+            return Answer(
+                R"({"errors":null,"data":{"account":{"id":"0F8FAD5B-D9CB-469F-A165-70867728950E",)"
+                R"("provider":"github","url":"https:\/\/api.github.com\/","token":"t","username":")" +
+                username + R"("}}})");
+        };
+        QTest::newRow("the longest user name")
+            << confirming(QByteArray(255, 'n')) << QString(255, u'n') << "";
+        QTest::newRow("a longer user name")
+            << confirming(QByteArray(256, 'n')) << ""
+            << "GitHub (a): Received unexpected provider response: the answer's user name has 256 "
+               "characters, more than any provider allows (255)";
+        QTest::newRow("a user name of a megabyte")
+            << confirming(QByteArray(1 << 20, 'n')) << ""
+            << "GitHub (a): Received unexpected provider response: the answer's user name has "
+               "1048576 characters, more than any provider allows (255)";
     }
     void accountAnswers() {
         QFETCH(std::optional<QByteArray>, answer);

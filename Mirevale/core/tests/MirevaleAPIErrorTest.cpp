@@ -93,6 +93,21 @@ private slots:
                  "GitHub (): text");
     }
 
+    // A stored user name holds whatever the provider reported or the item was
+    // edited to hold: the text after it still shows, and the name on one line.
+    void theUserNameInAPrefixIsShownAsANameIs() {
+        const QString huge(1 << 20, u'n');
+        QCOMPARE(MirevaleAPIError::prefixed("text", account(Account::Provider::github, huge)),
+                 "GitHub (" + QString(255, u'n') + QChar(0x2026) + "): text");
+        QCOMPARE(
+            MirevaleAPIError::prefixed("text", account(Account::Provider::github, "a\nb\u202Ec")),
+            "GitHub (a bc): text");
+        // The logs keep the name as it is.
+        QVERIFY(MirevaleAPIError::unauthorized(account(Account::Provider::github, huge))
+                    .description()
+                    .contains(huge));
+    }
+
     void descriptionShowsTheCaseAndNeverTheToken() {
         const auto error = MirevaleAPIError::multipleErrors(
             {MirevaleAPIError::internalError("boom", account(Account::Provider::github, "octo")),

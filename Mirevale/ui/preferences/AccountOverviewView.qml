@@ -15,7 +15,9 @@ AlignedControlColumn {
 
     component Value: Label {
         textFormat: Text.PlainText
-        wrapMode: Text.WrapAnywhere
+        // An address or a user name is one word, which may be long: elided,
+        // not wrapped at every character.
+        elide: Text.ElideRight
         // Desktop accessibility in this Qt has no identifiers; tools find the values by this.
         Accessible.description: objectName
     }

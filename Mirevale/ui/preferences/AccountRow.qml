@@ -62,6 +62,9 @@ ItemDelegate {
             CaptionText {
                 Layout.fillWidth: true
                 text: row.username
+                // A user name is one word, which may be long: never wrapped.
+                wrapMode: Text.NoWrap
+                elide: Text.ElideRight
                 color: row.highlighted ? row.palette.highlightedText
                                        : Theme.secondary(row.palette.windowText)
                 Accessible.ignored: true

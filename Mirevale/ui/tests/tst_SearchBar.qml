@@ -330,6 +330,23 @@ Item {
                 compare(text.textFormat, Text.PlainText)
         }
 
+        // A user name is shown as the accounts tab shows it: one line, bounded,
+        // in its own order, so every text after it still shows.
+        function test_userNamesInTheErrorsAreShownAsNames() {
+            const bar = makeView().bar
+            scripted.failForAccounts(["n".repeat(100000), "ana\n\nbea\u202Ecat\u0000"])
+            const texts = errorTexts(bar)
+            const reason = "): Unauthorized access, check if your account access token is still valid"
+            compare(texts.map(text => text.text), [
+                "GitHub (" + "n".repeat(255) + "\u2026" + reason,
+                "GitHub (ana  beacat " + reason])
+            for (const text of texts)
+                compare(text.Accessible.name, text.text)
+            // The long name wraps within the popover's width, in a few lines.
+            verify(bar.errorIcon.popover.width <= 250)
+            verify(texts[0].lineCount < 20)
+        }
+
         function test_anotherKindOfErrorShowsTheGeneralText() {
             const bar = makeView().bar
             scripted.failForeign()

@@ -205,6 +205,32 @@ Item {
             verify(selected.Accessible.selected);
         }
 
+        // Whatever a provider puts in a name, its row is one line, the name
+        // elided at the row's end, and a screen reader reads what it shows.
+        function test_namesFromTheProviderStayOnOneLine() {
+            fakes.scriptRepositories([
+                { id: "plain", name: "team/plain" },
+                { id: "lines", name: "team/one\ntwo\r\nthree\u2028four" },
+                { id: "nul", name: "team/cut\u0000short" },
+                { id: "override", name: "team/\u202Egnp.exe" },
+                { id: "long", name: "team/" + "n".repeat(100000) }]);
+            const tab = loadedTab();
+            const list = resultList(tab);
+            compare(list.count, 5);
+            const rows = [0, 1, 2, 3, 4].map(i => list.itemAtIndex(i));
+            const names = rows.map(row => findNamed(row, "rowName")[0]);
+            compare(names.map(name => name.text).slice(0, 4),
+                    ["team/plain", "team/one two  three four", "team/cut short", "team/gnp.exe"]);
+            compare(names[4].text, "team/" + "n".repeat(1018) + "\u2026");
+            for (let i = 0; i < 5; ++i) {
+                compare(rows[i].height, rows[0].height);
+                compare(names[i].lineCount, 1);
+                compare(rows[i].Accessible.name, names[i].text);
+            }
+            verify(names[4].truncated);
+            verify(names[4].width < list.width);
+        }
+
         function test_downPastTheViewportScrollsMinimallyAndUpToTheFirstReturnsToTheTop() {
             fakes.scriptRepositories(repositories(60));
             const tab = loadedTab();

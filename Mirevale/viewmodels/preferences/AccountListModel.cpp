@@ -1,5 +1,6 @@
 #include "viewmodels/preferences/AccountListModel.hpp"
 
+#include "core/support/DisplayText.hpp"
 #include "viewmodels/shared/AccountStoreErrorText.hpp"
 
 #include <algorithm>
@@ -26,18 +27,23 @@ void AccountListModel::updateStorageProblem() {
     emit storageProblemChanged();
 }
 
+// What the list and the detail box show of a stored entry, which may hold
+// anything a provider reported or a hand-edited item holds: the address
+// without a password in it, and every text as DisplayText shows it.
 AccountListModel::Row AccountListModel::rowOf(const StoredAccounts::AccountEntry& entry) {
     const Account& account = entry.account;
-    const QString url = account.urlText();
+    const QString url = account.url.toString(
+        (account.url.userName().isEmpty() ? QUrl::RemoveUserInfo : QUrl::RemovePassword) |
+        QUrl::FullyEncoded);
     const QString host = account.url.host();
     return {.entry = entry.key,
             .repeat = !entry.loaded,
             .idText = account.idText(),
             .provider = account.provider.rawValue(),
             .providerName = account.provider.displayName(),
-            .host = host.isEmpty() ? url : host,
-            .url = url,
-            .username = account.username};
+            .host = DisplayText::line(host.isEmpty() ? url : host, DisplayText::nameLength),
+            .url = DisplayText::line(url, DisplayText::textLength),
+            .username = DisplayText::line(account.username, DisplayText::nameLength)};
 }
 
 int AccountListModel::rowCount(const QModelIndex& parent) const {

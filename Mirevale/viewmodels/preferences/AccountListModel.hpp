@@ -15,7 +15,8 @@ namespace mirevale {
 // show, and the selected row by its entry. Two entries may name one account
 // id (an edited or copied item): each is a row of its own, the later one not
 // loaded, and selecting or removing a row acts on its own entry. No row or
-// property carries a token; the model keeps none.
+// property carries a token, or a password that a stored address holds; the
+// model keeps neither.
 class AccountListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -38,8 +39,8 @@ public:
         ProviderRole,                     // "github", "gitlab" or "bitbucket"
         ProviderNameRole,                 // "GitHub", "GitLab" or "Bitbucket"
         HostRole,                         // the address's host, or the whole address without one
-        UrlRole,                          // the whole address text
-        UsernameRole,
+        UrlRole,                          // the whole address text, without a password
+        UsernameRole,                     // these three as DisplayText shows them
         EntryRole,  // the stored entry, which selecting and removing the row act on
         RepeatRole, // true when an earlier row has the same account id: not loaded
     };

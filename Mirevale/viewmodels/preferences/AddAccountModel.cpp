@@ -129,6 +129,26 @@ bool isURIWithHost(QStringView text) {
            consistsOf(query, isQueryChar) && consistsOf(fragment, isQueryChar);
 }
 
+// The user information of an address that passed validatedURL(): anything
+// before an "@" in its authority, even nothing.
+bool hasUserInfo(QStringView text) {
+    const QStringView afterScheme = text.sliced(text.indexOf(u"://") + 3);
+    qsizetype authorityEnd = 0;
+    while (authorityEnd < afterScheme.size() &&
+           !QStringView(u"/?#").contains(afterScheme[authorityEnd]))
+        ++authorityEnd;
+    return afterScheme.first(authorityEnd).contains(u'@');
+}
+
+// What no token or sign-in name holds: a space of any kind, a line break or
+// another control or format character (such as a zero-width space).
+bool hasSpaceOrControl(QStringView text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control ||
+               c.category() == QChar::Other_Format;
+    });
+}
+
 } // namespace
 
 AddAccountModel::AddAccountModel(Services services, Account::Provider provider, QObject* parent)
@@ -211,8 +231,24 @@ void AddAccountModel::addAccount() {
         setState(State::Failed, invalidURLText);
         return;
     }
+    // A password there would be stored and shown, and never used: the token signs in.
+    if (hasUserInfo(url_)) {
+        setState(State::Failed, userInfoInURLText);
+        return;
+    }
+    const QString token = token_.trimmed();
+    if (token.isEmpty() || hasSpaceOrControl(token)) {
+        setState(State::Failed, invalidTokenText);
+        return;
+    }
+    const QString signInName = signInName_.trimmed();
+    if ((provider_ == Account::Provider::bitbucket && signInName.isEmpty()) ||
+        hasSpaceOrControl(signInName)) {
+        setState(State::Failed, invalidSignInNameText);
+        return;
+    }
     // No user name yet: the provider's answer brings it.
-    Account account(provider_, *url, {}, token_, signInName_);
+    Account account(provider_, *url, {}, token, signInName);
     services_.logger.info("try to add account (id: %{public}s, provider: %{public}s, url: "
                           "%{private}s)",
                           account.idText(), account.provider.displayName(), url_);

@@ -76,6 +76,12 @@ public:
         QStringLiteral("Authentication failed: can't connect to server");
     static inline const QString savingFailedText =
         QStringLiteral("Encountered an error while saving the account");
+    static inline const QString userInfoInURLText =
+        QStringLiteral("Invalid URL: remove the user name and password from the address");
+    static inline const QString invalidTokenText =
+        QStringLiteral("Invalid token: it contains spaces or control characters");
+    static inline const QString invalidSignInNameText =
+        QStringLiteral("Invalid email: it contains spaces or control characters");
 
     AddAccountModel(Services services, Account::Provider provider, QObject* parent = nullptr);
 
@@ -106,7 +112,11 @@ public:
 
     // Starts an attempt and returns at once; the outcome arrives as a change of
     // state. An attempt already under way is not looked at: each one runs to
-    // its end, and the later outcome decides.
+    // its end, and the later outcome decides. The token and the sign-in name
+    // are sent without the spaces and line breaks around them, which pasting
+    // brings along; an address with a user name or password in it, and a
+    // token or sign-in name with a space or control character inside, fail
+    // at once, without asking the provider. The fields keep what was typed.
     Q_INVOKABLE void addAccount();
 
 signals:

@@ -17,14 +17,14 @@ class SearchResultListModel final : public QAbstractListModel {
 public:
     enum Role {
         ItemIDRole = Qt::UserRole + 1, // "itemID": the result's id ("id" is taken in QML)
-        NameRole,                      // "name"
+        NameRole,                      // "name", as DisplayText shows it
         UrlRole,                       // "url": the address text, unparsed
         PinnedRole,                    // "pinned"
         SectionNameRole,               // "sectionName": the section's header text, may be empty
         SectionOrderRole,              // "sectionOrder": lower sections come first
         SelectedRole,                  // "selected": the row is the selected result
         HoveredRole,                   // "hovered": the row is the hovered result
-        RepositoryNameRole,            // "repositoryName": merge requests only
+        RepositoryNameRole,            // "repositoryName": merge requests only, as "name"
         IsOwnerRole,                   // "isOwner": merge requests only
     };
     Q_ENUM(Role)

@@ -7,6 +7,7 @@
 #include "core/results/AnyDataLoader.hpp"
 #include "core/results/AnyResultItemPinner.hpp"
 #include "core/support/Cancellable.hpp"
+#include "core/support/DisplayText.hpp"
 #include "viewmodels/search/FoldedNameIndex.hpp"
 #include "viewmodels/search/QueryMatcher.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
@@ -204,17 +205,25 @@ public:
                       item->url);
         if (hideWindow())
             hideWindow()();
-        item->open(*services().urlOpener);
+        if (!item->open(*services().urlOpener))
+            logRefusedAddress("open", *item);
     }
 
+    // Copies what opening would open, in its normal form, so that no text of
+    // the provider's but a web address reaches the clipboard.
     void copySelectedItemURL() override {
         const auto item = selectedItem();
         if (!item)
             return;
         logger().info("copy url of selected result item (id: %{public}s, url: %{private}s)",
                       item->id, item->url);
+        const auto address = resultItemWebAddress(item->url);
+        if (!address) {
+            logRefusedAddress("copy", *item);
+            return;
+        }
         // Replacing the clipboard's contents clears whatever else it held.
-        services().clipboard->setText(item->url);
+        services().clipboard->setText(address->toString(QUrl::FullyEncoded));
     }
 
     // Sets the pinned flag of the loaded result equal to `item` in every field
@@ -264,7 +273,7 @@ protected:
         case SearchResultListModel::ItemIDRole:
             return item.id;
         case SearchResultListModel::NameRole:
-            return item.name;
+            return DisplayText::line(item.name, DisplayText::textLength);
         case SearchResultListModel::UrlRole:
             return item.url;
         case SearchResultListModel::PinnedRole:
@@ -279,7 +288,7 @@ protected:
             return hoveredItemID() == item.id;
         case SearchResultListModel::RepositoryNameRole:
             if constexpr (requires { item.repositoryName; })
-                return item.repositoryName;
+                return DisplayText::line(item.repositoryName, DisplayText::textLength);
             return {};
         case SearchResultListModel::IsOwnerRole:
             if constexpr (requires { item.isOwner; })
@@ -295,6 +304,13 @@ private:
     struct LoadedOrder {
         qsizetype size;
     };
+
+    // What a refused open or copy leaves: the panel as it was, and this line.
+    void logRefusedAddress(const char* action, const Item& item) const {
+        logger().error("refused to %{public}s the url of result item (id: %{public}s): not a web "
+                       "address",
+                       action, item.id);
+    }
 
     bool inFilteredRange(int index) const {
         return index >= 0 && std::size_t(index) < filteredRows_.size();

@@ -2,6 +2,7 @@
 
 #include "core/provider/MirevaleAPIError.hpp"
 #include "core/results/DataLoaderError.hpp"
+#include "core/support/DisplayText.hpp"
 #include "core/support/JoinedError.hpp"
 #include "viewmodels/shared/AccountStoreErrorText.hpp"
 
@@ -115,7 +116,11 @@ bool SearchViewModelBase::failedForNoAccounts() const {
 QStringList SearchViewModelBase::errorMessages() const {
     if (state_ != Failed || !error_ || error_->is<DataLoaderError>())
         return {};
-    return messagesOf(*error_);
+    QStringList messages = messagesOf(*error_);
+    // A provider's text is in them, such as an unexpected answer's body.
+    for (QString& message : messages)
+        message = DisplayText::line(message, DisplayText::textLength);
+    return messages;
 }
 
 QStringList SearchViewModelBase::messagesOf(const AnyError& error) {

@@ -38,8 +38,9 @@ class SearchViewModelBase : public QObject {
     // no-accounts message instead of the list.
     Q_PROPERTY(bool failedForNoAccounts READ failedForNoAccounts NOTIFY stateChanged)
     // What the error popover lists: one text per provider failure, or the
-    // general text for any other failure; empty when there is nothing to show
-    // (not failed, or failed for lack of accounts).
+    // general text for any other failure, each as DisplayText shows texts;
+    // empty when there is nothing to show (not failed, or failed for lack of
+    // accounts).
     Q_PROPERTY(QStringList errorMessages READ errorMessages NOTIFY stateChanged)
     // The panel's query, which the panel's model sets.
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)

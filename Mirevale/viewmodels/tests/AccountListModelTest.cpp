@@ -90,6 +90,58 @@ private slots:
         QCOMPARE(names.value(AccountListModel::HostRole), "host");
     }
 
+    // A stored account holds what its provider reported, or what a hand-edited
+    // item holds: shown on one line, bounded, and never with the password of
+    // its address; what is stored stays as it is.
+    void storedTextsAreShownSafely_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("shownUrl");
+        QTest::addColumn<QString>("shownUsername");
+        const QString huge(1 << 20, u'n');
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("a password in the address") << "https://ana:hunter2@git.example.test/api"
+                                                   << "ana"
+                                                   << "git.example.test"
+                                                   << "https://ana@git.example.test/api"
+                                                   << "ana";
+        QTest::newRow("a password without a user") << "https://:hunter2@git.example.test/api"
+                                                   << "ana"
+                                                   << "git.example.test"
+                                                   << "https://git.example.test/api"
+                                                   << "ana";
+        QTest::newRow("a user name of a megabyte")
+            << "https://api.github.com" << huge << "api.github.com"
+            << "https://api.github.com" << huge.first(255) + ellipsis;
+        QTest::newRow("control characters and an override")
+            << "https://api.github.com" << QStringLiteral("ana\n\u202Eevil") + QChar(0) + "x"
+            << "api.github.com"
+            << "https://api.github.com"
+            << "ana evil x";
+        const QString longPath = QStringLiteral("file:///") + QString(5000, u'x');
+        QTest::newRow("a long address without a host")
+            << longPath << "ana" << longPath.first(255) + ellipsis
+            << longPath.first(1023) + ellipsis << "ana";
+    }
+    void storedTextsAreShownSafely() {
+        QFETCH(QString, url);
+        QFETCH(QString, username);
+        QFETCH(QString, host);
+        QFETCH(QString, shownUrl);
+        QFETCH(QString, shownUsername);
+        const Account account(Account::Provider::github, QUrl(url, QUrl::StrictMode), username,
+                              secret);
+        add(account);
+        QCOMPARE(value(0, AccountListModel::HostRole).toString(), host);
+        QCOMPARE(value(0, AccountListModel::UrlRole).toString(), shownUrl);
+        QCOMPARE(value(0, AccountListModel::UsernameRole).toString(), shownUsername);
+        model->setSelectedAccountId(account.idText());
+        QCOMPARE(model->selectedUrl(), shownUrl);
+        QCOMPARE(model->selectedUsername(), shownUsername);
+        QCOMPARE(keychain->storedAccounts(), QList<Account>{account});
+    }
+
     void noRoleCarriesTheToken() {
         add(makeAccount(Account::Provider::github, QStringLiteral("https://api.github.com"),
                         QStringLiteral("ada")));

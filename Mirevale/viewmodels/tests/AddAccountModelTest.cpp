@@ -374,6 +374,121 @@ private slots:
         QCOMPARE(model->token(), secret);
     }
 
+    // Pasted credentials bring line breaks and spaces along: those around them
+    // go, and what cannot be in one gets a message that says so, at once,
+    // without asking the provider. A user name and password in the address are
+    // refused too: never used, they would be stored and shown.
+    void credentialsAndAddressBeforeTheCheck_data() {
+        QTest::addColumn<Account::Provider::Value>("provider");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("signInName");
+        QTest::addColumn<QString>("failure"); // empty: checked with the provider
+        QTest::addColumn<QString>("sentToken");
+        QTest::addColumn<QString>("sentSignInName");
+        const auto github = Account::Provider::github;
+        const auto bitbucket = Account::Provider::bitbucket;
+        const QString api = QStringLiteral("https://api.github.com");
+        const QString bitbucketApi = QStringLiteral("https://api.bitbucket.org/2.0");
+        const QString badToken = AddAccountModel::invalidTokenText;
+        const QString badName = AddAccountModel::invalidSignInNameText;
+        const QString userInfo = AddAccountModel::userInfoInURLText;
+        QTest::newRow("a token as typed") << github << api << "ghp_a1"
+                                          << ""
+                                          << ""
+                                          << "ghp_a1"
+                                          << "";
+        QTest::newRow("a line break after the token") << github << api << "ghp_a1\n"
+                                                      << ""
+                                                      << ""
+                                                      << "ghp_a1"
+                                                      << "";
+        QTest::newRow("spaces around the token") << github << api << " \tghp_a1 \r\n"
+                                                 << ""
+                                                 << ""
+                                                 << "ghp_a1"
+                                                 << "";
+        QTest::newRow("a space inside the token") << github << api << "ghp a1"
+                                                  << "" << badToken << ""
+                                                  << "";
+        QTest::newRow("a line break inside the token") << github << api << "ghp\na1"
+                                                       << "" << badToken << ""
+                                                       << "";
+        QTest::newRow("a NUL inside the token")
+            << github << api << QStringLiteral("ghp") + QChar(0) + "a1"
+            << "" << badToken << ""
+            << "";
+        QTest::newRow("a zero-width space in the token") << github << api << "ghp\u200Ba1"
+                                                         << "" << badToken << ""
+                                                         << "";
+        QTest::newRow("a no-break space in the token") << github << api << "ghp\u00A0a1"
+                                                       << "" << badToken << ""
+                                                       << "";
+        QTest::newRow("a token of spaces") << github << api << "   "
+                                           << "" << badToken << ""
+                                           << "";
+        QTest::newRow("spaces around the e-mail address") << bitbucket << bitbucketApi << "ATATT1"
+                                                          << " carl@example.com\n"
+                                                          << ""
+                                                          << "ATATT1"
+                                                          << "carl@example.com";
+        QTest::newRow("a space inside the e-mail address") << bitbucket << bitbucketApi << "ATATT1"
+                                                           << "carl @example.com" << badName << ""
+                                                           << "";
+        QTest::newRow("an e-mail address of spaces") << bitbucket << bitbucketApi << "ATATT1"
+                                                     << "  " << badName << ""
+                                                     << "";
+        QTest::newRow("a user and password in the address")
+            << github << "https://ana:hunter2@api.github.com"
+            << "ghp_a1"
+            << "" << userInfo << ""
+            << "";
+        QTest::newRow("a user in the address") << github << "https://ana@api.github.com"
+                                               << "ghp_a1"
+                                               << "" << userInfo << ""
+                                               << "";
+        QTest::newRow("an empty user part") << github << "https://@api.github.com"
+                                            << "ghp_a1"
+                                            << "" << userInfo << ""
+                                            << "";
+        QTest::newRow("an @ in the path") << github << "https://api.github.com/a@b"
+                                          << "ghp_a1"
+                                          << ""
+                                          << ""
+                                          << "ghp_a1"
+                                          << "";
+    }
+    void credentialsAndAddressBeforeTheCheck() {
+        QFETCH(Account::Provider::Value, provider);
+        QFETCH(QString, url);
+        QFETCH(QString, token);
+        QFETCH(QString, signInName);
+        QFETCH(QString, failure);
+        QFETCH(QString, sentToken);
+        QFETCH(QString, sentSignInName);
+        auto model = makeModel(provider, token, signInName);
+        model->setUrl(url);
+        api->scriptAccount(FakeMirevaleAPI::confirmingAs(QStringLiteral("carl")));
+        model->addAccount();
+        runCheck();
+        if (!failure.isEmpty()) {
+            QCOMPARE(model->state(), State::Failed);
+            QCOMPARE(model->failureText(), failure);
+            QVERIFY(api->accountCalls().isEmpty());
+            QVERIFY(logs->entries().isEmpty());
+        } else {
+            QCOMPARE(model->state(), State::Success);
+            QCOMPARE(api->accountCalls().size(), 1);
+            QCOMPARE(api->accountCalls().first().token, sentToken);
+            QCOMPARE(api->accountCalls().first().signInName, sentSignInName);
+            QCOMPARE(store->accounts().first().token, sentToken);
+        }
+        // The fields keep what was typed.
+        QCOMPARE(model->url(), url);
+        QCOMPARE(model->token(), token);
+        QCOMPARE(model->signInName(), signInName);
+    }
+
     void successSavesTheProvidersCopy() {
         auto model = makeModel(Account::Provider::gitlab);
         // Any scheme with a host reaches the library.

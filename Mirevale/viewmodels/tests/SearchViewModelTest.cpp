@@ -297,6 +297,17 @@ private slots:
                            "token is still valid"};
         QTest::newRow("one entry")
             << 7 << QStringList{"One stored account could not be read. It is kept as stored."};
+        // The provider's words in a text are shown on one line, up to the bound.
+        const QString prefix =
+            QStringLiteral("GitHub (octo): Received unexpected provider response: ");
+        QTest::newRow("a provider's long answer with line breaks")
+            << 8
+            << QStringList{(prefix + QStringLiteral("line ").repeated(20'000)).first(1023) +
+                           QChar(0x2026)};
+        QTest::newRow("a user name of a megabyte")
+            << 9
+            << QStringList{"GitHub (" + QString(255, u'n') + QChar(0x2026) +
+                           "): Invalid account provider URL"};
     }
     void errorMessagesForThePopover() {
         QFETCH(int, kind);
@@ -316,6 +327,10 @@ private slots:
                               DecodingError("[3]", "expected an object")}),
                          MirevaleAPIError::unauthorized(account)}),
             AccountStoreError::entriesNotLoaded({DecodingError("[0].url", "not an address")}),
+            MirevaleAPIError::unexpectedResponse(account,
+                                                 QStringLiteral("line\n").repeated(20'000)),
+            MirevaleAPIError::invalidURL(Account(Account::Provider::github, QUrl("https://a.test"),
+                                                 QString(1 << 20, u'n'), "t")),
         };
         Harness<Repository> h;
         h.loader->scripts.push_back({{}, errors[kind]});
@@ -508,20 +523,36 @@ private slots:
         QCOMPARE(h.model->selectedItem().has_value(), !expected.isEmpty());
     }
 
+    // Copying takes what opening opens, in its normal form; anything else is
+    // refused alike: nothing on the clipboard or opened, and an error line.
     void openAndCopy_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("select");
+        QTest::addColumn<QString>("copied"); // empty: the clipboard keeps what it held
         QTest::addColumn<QStringList>("opening");
-        QTest::newRow("selected") << "https://example.com/a" << true
+        QTest::newRow("selected") << "https://example.com/a" << true << "https://example.com/a"
                                   << QStringList{"hide", "open https://example.com/a"};
-        QTest::newRow("nothing selected") << "https://example.com/a" << false << QStringList{};
+        QTest::newRow("in its normal form")
+            << "HTTPS://Example.com/caf\u00E9" << true << "https://example.com/caf%C3%A9"
+            << QStringList{"hide", "open https://example.com/caf\u00E9"};
+        QTest::newRow("nothing selected")
+            << "https://example.com/a" << false << "" << QStringList{};
         QTest::newRow("an address with a space hides and opens nothing")
-            << "https://example.com/a b" << true << QStringList{"hide"};
-        QTest::newRow("not a web address") << "file:///etc/passwd" << true << QStringList{"hide"};
+            << "https://example.com/a b" << true << "" << QStringList{"hide"};
+        QTest::newRow("not a web address")
+            << "file:///etc/passwd" << true << "" << QStringList{"hide"};
+        QTest::newRow("script") << "javascript:alert(1)" << true << "" << QStringList{"hide"};
+        QTest::newRow("a line break and a command")
+            << "https://example.com/a\nrm -rf ~" << true << "" << QStringList{"hide"};
+        QTest::newRow("a terminal's clipboard escape")
+            << "https://example.com/a\x1b]52;c;aGk=\x07" << true << "" << QStringList{"hide"};
+        QTest::newRow("200 KB") << "https://example.com/" + QString(200'000, u'a') << true << ""
+                                << QStringList{"hide"};
     }
     void openAndCopy() {
         QFETCH(QString, url);
         QFETCH(bool, select);
+        QFETCH(QString, copied);
         QFETCH(QStringList, opening);
         Harness<Repository> h;
         h.model->setItems({{"a", "team/a", url}, {"b", "team/b", "https://example.com/b"}});
@@ -530,7 +561,7 @@ private slots:
         h.s.logs->clear();
 
         h.model->copySelectedItemURL();
-        QCOMPARE(h.clipboard->text(), select ? url : QString("before"));
+        QCOMPARE(h.clipboard->text(), copied.isEmpty() ? QString("before") : copied);
         QVERIFY(h.events->isEmpty()); // the panel stays
         h.model->openSelectedItem();
         QCOMPARE(*h.events, opening);
@@ -539,6 +570,12 @@ private slots:
                                  "open selected result item (id: a, url: <private>)"}
                    : QStringList{};
         QCOMPARE(h.logs(LogLevel::info), logged);
+        const QStringList refused =
+            select && copied.isEmpty()
+                ? QStringList{"refused to copy the url of result item (id: a): not a web address",
+                              "refused to open the url of result item (id: a): not a web address"}
+                : QStringList{};
+        QCOMPARE(h.logs(LogLevel::error), refused);
     }
 
     void selectionOfAGoneResultDoesNothing() {
@@ -644,6 +681,26 @@ private slots:
         h.model->setQuery(QStringLiteral(" \t"));
         QCOMPARE(h.model->filteredCount(), 3);
         QVERIFY(h.s.logs->entries().isEmpty());
+    }
+
+    // The list shows each name on one line, in the order its characters
+    // came, whatever the provider put in it; searching sees the names as they came.
+    void namesAreShownOnOneLine() {
+        Harness<MergeRequest> h;
+        MergeRequest request = mr("a", true);
+        request.name = QStringLiteral("Fix\nthe\r\nbuild\u202Egnp.exe");
+        request.repositoryName = QStringLiteral("team/") + QChar(0) + QStringLiteral("app");
+        h.model->setItems({request, mr("b", true)});
+        QAbstractItemModel* list = h.model->filteredItemsModel();
+        const QHash<int, QByteArray> roles = list->roleNames();
+        QCOMPARE(list->data(list->index(0, 0), roles.key("name")).toString(),
+                 "Fix the  buildgnp.exe");
+        QCOMPARE(list->data(list->index(0, 0), roles.key("repositoryName")).toString(),
+                 "team/ app");
+        QCOMPARE(list->data(list->index(1, 0), roles.key("name")).toString(), "Fix b");
+        QCOMPARE(h.model->filteredItem(0).name, request.name);
+        h.model->setQuery(QStringLiteral("build"));
+        QCOMPARE(h.model->filteredCount(), 1);
     }
 
     // The list model stays consistent through queries, loads, pins and selection.

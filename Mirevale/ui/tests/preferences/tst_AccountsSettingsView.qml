@@ -92,6 +92,33 @@ Item {
                            && item.text.indexOf("stored-token") >= 0).length === 0)
         }
 
+        // A stored name may hold anything: each row stays one line high, and
+        // a long name is elided in the row and in the details, never wrapped.
+        function test_longAndBrokenNamesStayOnOneLine() {
+            preferences.addStoredAccount("github", "https://api.github.com", "octocat")
+            preferences.addStoredAccount("github", "https://api.github.com", "n".repeat(100000))
+            preferences.addStoredAccount("gitlab", "https://gitlab.example.com/api/v4",
+                                         "ana\nbea\u202Ecat\u0000")
+            const view = createTemporaryObject(viewComponent, scene)
+            const shown = rows(view)
+            compare(shown.map(row => row.username), ["octocat", "n".repeat(255) + "\u2026",
+                                                     "ana beacat "])
+            compare(shown[1].height, shown[0].height)
+            compare(shown[2].height, shown[0].height)
+            const caption = findOne(shown[1], item => item.text === shown[1].username
+                                    && item.font !== undefined)
+            verify(caption.truncated)
+            compare(caption.lineCount, 1)
+
+            mouseClick(shown[1])
+            const value = byObjectName(view, "Username value")
+            compare(value.text, shown[1].username)
+            verify(value.truncated)
+            compare(value.lineCount, 1)
+            const box = value.mapToItem(view, 0, 0)
+            verify(box.x + value.width <= view.width)
+        }
+
         function test_anAccountGoneElsewhereFailsToLoad() {
             const id = preferences.addStoredAccount("github", "https://api.github.com", "octocat")
             const view = createTemporaryObject(viewComponent, scene)
