@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(value(0, AccountListModel::HostRole).toString(), host);
         QCOMPARE(value(0, AccountListModel::UrlRole).toString(), shownUrl);
         QCOMPARE(value(0, AccountListModel::UsernameRole).toString(), shownUsername);
-        model->setSelectedAccountId(account.idText());
+        model->setSelectedEntry(value(0, AccountListModel::EntryRole).toInt());
         QCOMPARE(model->selectedUrl(), shownUrl);
         QCOMPARE(model->selectedUsername(), shownUsername);
         QCOMPARE(keychain->storedAccounts(), QList<Account>{account});
