@@ -4,14 +4,14 @@
 // once the other client lets go, recording the combination again takes it.
 #include "app/CompositionRoot.hpp"
 #include "app/MirevaleApp.hpp"
-#include "app/tests/QuickItemSearch.hpp"
-#include "app/tests/WindowDriver.hpp"
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
 #include "core/shortcuts/ShortcutModifiers.hpp"
 #include "core/shortcuts/ShortcutName.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/OtherXClient.hpp"
+#include "testing/window/OtherXClient.hpp"
+#include "testing/window/QuickItemSearch.hpp"
+#include "testing/window/WindowDriver.hpp"
 
 #include <QApplication>
 #include <QProcess>

@@ -2,11 +2,11 @@
 // server (the test starts its own Xvfb) with xdotool, under a Russian and a US
 // keyboard layout. The field's edits reach the query through the real main
 // queue, 0.1 s late as in the program.
-#include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
 #include "platform/queues/MainQueue.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/QuickItemSearch.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

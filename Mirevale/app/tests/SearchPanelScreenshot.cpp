@@ -4,11 +4,11 @@
 // does). Scenes: repositories (the default), merge-requests, no-results,
 // no-accounts, empty (no content installed), help, errors. "--dark" draws it
 // with a dark palette.
-#include "QuickItemSearch.hpp"
-#include "ScreenshotPalette.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/QuickItemSearch.hpp"
+#include "testing/window/ScreenshotPalette.hpp"
 #include "ui/engine/ViewEngine.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
 
