@@ -6,7 +6,7 @@
 #include "core/events/NotificationName.hpp"
 #include "platform/queues/MainQueue.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/window/QuickItemSearch.hpp"
+#include "testing/window/WindowDriver.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,8 +37,6 @@ bool xdotool(const QStringList& arguments) {
 bool setLayout(const QString& layout) {
     return run(QStringLiteral("setxkbmap"), {layout});
 }
-
-using testing::findItem;
 
 // Every key press the panel receives, as Qt reports it.
 class KeyRecorder final : public QObject {
@@ -186,7 +184,8 @@ private slots:
 
 private:
     QQuickItem* field() const {
-        return findItem(root_->searchPanel().contentItem(), QStringLiteral("searchField"));
+        return testing::WindowDriver(root_->searchPanel())
+            .byObjectName(QStringLiteral("searchField"));
     }
 
     void show() {

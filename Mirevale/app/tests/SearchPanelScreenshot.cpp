@@ -7,8 +7,8 @@
 #include "app/CompositionRoot.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/window/QuickItemSearch.hpp"
 #include "testing/window/ScreenshotPalette.hpp"
+#include "testing/window/WindowDriver.hpp"
 #include "ui/engine/ViewEngine.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
 
@@ -28,8 +28,6 @@ const QStringList sceneNames = {
     QStringLiteral("empty"),          QStringLiteral("help"),
     QStringLiteral("errors"),         QStringLiteral("unreadable-entries"),
     QStringLiteral("keyring-refused")};
-
-using testing::findItem;
 
 // A failure of three accounts as the provider bridge reports it: two of them
 // with texts of their own, the last repeating the first's account and text.
@@ -181,7 +179,8 @@ int main(int argc, char* argv[]) {
     if (scene == QStringLiteral("help") || scene == QStringLiteral("errors") || storeProblem) {
         // The icon made by the failure takes its place in the bar's next layout.
         QTest::qWait(100);
-        QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));
+        QQuickItem* bar =
+            testing::WindowDriver(root.searchPanel()).byObjectName(QStringLiteral("searchBar"));
         QQuickItem* icon =
             bar ? bar->property(scene == QStringLiteral("help") ? "helpIcon" : "errorIcon")
                       .value<QQuickItem*>()

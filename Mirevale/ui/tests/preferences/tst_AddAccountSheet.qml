@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../../testing/quick"
 
 // The sign-in sheet over the Accounts tab: its forms, the input check, the
 // loading layer, failures, success and Cancel.
@@ -9,7 +10,7 @@ Item {
     width: 700
     height: 440
 
-    PreferencesTestCase {
+    ViewTestCase {
         id: testCase
         name: "AddAccountSheet"
 
