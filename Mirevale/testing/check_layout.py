@@ -33,9 +33,13 @@ FEATURES = {
 # The provider library's packages, by the same rule; a provider's client
 # ranks above the batch client it plugs into.
 LIBRARY = {
-    "domain": 0, "json": 1, "git": 2, "git/github": 3, "git/gitlab": 3, "git/bitbucket": 3,
-    "bridge": 4, "account": 5, "repositories": 5, "mergerequests": 5, "main.cpp": 6,
+    "domain": 0, "process": 0, "json": 1, "git": 2, "git/github": 3, "git/gitlab": 3,
+    "git/bitbucket": 3, "bridge": 4, "account": 5, "repositories": 5, "mergerequests": 5,
+    "main.cpp": 6,
 }
+# The library's tests, benchmark and fuzzers are leaves over it: they use its
+# packages, never the application above it.
+LIBRARY_LEAVES = ("tests", "bench", "fuzz")
 TOP = 100
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -85,9 +89,17 @@ def library_problems(root):
     lib = root / "libmirevale"
     for path in sorted(lib.rglob("*")):
         parts = path.relative_to(lib).parts
-        if path.suffix not in (".cpp", ".hpp", ".h") or package(parts) not in LIBRARY:
+        if path.suffix not in (".cpp", ".hpp", ".h"):
             continue
         src = package(parts)
+        if src in LIBRARY_LEAVES:
+            for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
+                if target.split("/")[0] in LAYERS:
+                    yield (f"{path.relative_to(root)}: {target}: the library's {src} does not "
+                           f"depend on the application")
+            continue
+        if src not in LIBRARY:
+            continue
         for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
             dst = package(target.split("/"))
             if dst in LIBRARY and dst != src and LIBRARY[dst] >= LIBRARY[src]:
