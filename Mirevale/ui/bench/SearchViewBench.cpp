@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         views.panel.setQuery(QString());
         views.loader->scripts.push_back({{items}, {}});
         std::unique_ptr<QQuickItem> view = ui::ViewEngine::createView(
-            *views.engine, QStringLiteral("search/RepositorySearchView"),
+            *views.engine, QStringLiteral("panel/RepositorySearchView"),
             {{QStringLiteral("panel"), QVariant::fromValue(&views.panel)},
              {QStringLiteral("hideWindow"), QVariant::fromValue(&views.noWindow)}});
         if (!view)
