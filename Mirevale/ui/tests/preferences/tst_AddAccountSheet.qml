@@ -122,8 +122,9 @@ Item {
             compare(fields[0].text, data.url)
             compare(visibleTexts(sheet.contentItem, data.caption).length, 1)
             const link = visibleTexts(sheet.contentItem, data.link)[0]
+            const before = fakes.opened().length
             mouseClick(link)
-            compare(preferences.openedUrls(), [data.page])
+            compare(fakes.opened().slice(before), [data.page])
             // Nothing wraps out of the sheet or is cut off.
             for (const item of findAll(sheet.contentItem, item => item.visible && item.width > 0)) {
                 const bottom = item.mapToItem(sheet.contentItem, 0, item.height).y
