@@ -6,7 +6,7 @@
 #include "core/support/ApplicationId.hpp"
 #include "mirevale/HeapSlack.hpp"
 #include "platform/desktop/DesktopUrlOpener.hpp"
-#include "platform/desktop/PackageManagerUpdater.hpp"
+#include "platform/desktop/ReleasesPageUpdater.hpp"
 #include "platform/desktop/SystemClipboard.hpp"
 #include "platform/process/JournaldLogSink.hpp"
 #include "platform/queues/BackgroundQueue.hpp"
@@ -32,9 +32,9 @@ ServiceContainer::Facilities desktopFacilities() {
     };
     facilities.notificationCenter = [] { return std::make_shared<NotificationCenter>(); };
     facilities.updater = [sink = facilities.logSink, opener = facilities.urlOpener] {
-        return std::make_shared<PackageManagerUpdater>(QStringLiteral(MIREVALE_VERSION),
-                                                       QUrl(ProductLinks::releases), opener,
-                                                       Log::general(sink));
+        return std::make_shared<ReleasesPageUpdater>(QStringLiteral(MIREVALE_VERSION),
+                                                     QUrl(ProductLinks::releases), opener,
+                                                     Log::general(sink));
     };
     facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };
     // Loads run here; once none is left, what they used goes back to the system.
