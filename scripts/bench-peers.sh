@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Mirevale beside CopyQ (Debian's copyq, its server process) and a Qt Quick
 # floor, in one sitting on one X server with a keyring and a loopback GitHub
-# (Mirevale/testing/desktop-world.sh): start to ready, resident and unique
+# (Mirevale/testing/world/desktop-world.sh): start to ready, resident and unique
 # memory after one load of 10,000 results and 60 s idle, and Mirevale's
 # shortcut to the panel's first frame with content; medians over interleaved
 # rounds and the ratios to CopyQ. Installs copyq when it is missing (a
@@ -22,8 +22,8 @@ fi
 cmake --preset bench-app >/dev/null
 cmake --build --preset bench-app
 bin="$PWD/build-bench-app/Mirevale/app"
-exec bash Mirevale/testing/desktop-world.sh --keyring --xvfb -- \
-    env PYTHONPATH="$PWD/Mirevale/app/tests" MIREVALE="$bin/mirevale" \
+exec bash Mirevale/testing/world/desktop-world.sh --keyring --xvfb -- \
+    env PYTHONPATH="$PWD/Mirevale/testing/world" MIREVALE="$bin/mirevale" \
     PROBE="$bin/bench/mirevale_shortcut_probe" SEED="$bin/bench/mirevale_seed_accounts" \
     FLOOR="$bin/bench/mirevale_quick_floor" \
     ROUNDS="${ROUNDS:-5}" IDLE="${IDLE:-60}" SHOWINGS="${SHOWINGS:-5}" \

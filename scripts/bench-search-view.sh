@@ -17,4 +17,4 @@ bench=build/Mirevale/ui/bench/mirevale_search_view_bench
 if [ "${QT_QPA_PLATFORM:-xcb}" = offscreen ]; then
     exec "$bench" "$@"
 fi
-exec bash Mirevale/testing/desktop-world.sh --xvfb -- "$bench" "$@"
+exec bash Mirevale/testing/world/desktop-world.sh --xvfb -- "$bench" "$@"

@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target mirevale window_snapshot
-bash Mirevale/testing/desktop-world.sh --keyring --xvfb --accessibility -- \
-    env MIREVALE="$PWD/build/Mirevale/app/mirevale" \
+bash Mirevale/testing/world/desktop-world.sh --keyring --xvfb --accessibility -- \
+    env PYTHONPATH="$PWD/Mirevale/testing/world" MIREVALE="$PWD/build/Mirevale/app/mirevale" \
     WINDOW_SNAPSHOT="$PWD/build/Mirevale/app/tests/window_snapshot" ARTIFACTS="$out" \
     /usr/bin/python3 Mirevale/app/tests/first_day_test.py FirstDayTest.test_first_day

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target preferences_screenshots
-bash Mirevale/testing/desktop-world.sh --xvfb -- \
+bash Mirevale/testing/world/desktop-world.sh --xvfb -- \
     build/Mirevale/app/tests/preferences_screenshots "$out/light"
-bash Mirevale/testing/desktop-world.sh --xvfb -- \
+bash Mirevale/testing/world/desktop-world.sh --xvfb -- \
     build/Mirevale/app/tests/preferences_screenshots "$out/dark" --dark

@@ -48,7 +48,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target search_panel_screenshot
 set -- "${shots[@]}"
 while [ $# -gt 0 ]; do
-    bash Mirevale/testing/desktop-world.sh --xvfb -- \
+    bash Mirevale/testing/world/desktop-world.sh --xvfb -- \
         build/Mirevale/app/tests/search_panel_screenshot "$1" "$2" ${3:+"$3"}
     shift 3
 done

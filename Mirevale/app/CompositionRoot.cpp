@@ -50,8 +50,7 @@ CompositionRoot::CompositionRoot(ServiceContainer::Facilities facilities,
             .accountStore = [this] { return services_.accountStore.resolve(); },
             .launchAtLogin = std::make_shared<platform::XdgAutostart>(),
             .generalLogger = services_.generalLogger(),
-            .globalShortcuts = globalShortcuts_.get(),
-            .urlOpener = services_.urlOpener()});
+            .globalShortcuts = globalShortcuts_.get()});
     viewServices_.setPreferences(preferencesServices_.get());
     viewServices_.attach(*viewEngine_);
 }

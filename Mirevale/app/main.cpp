@@ -3,9 +3,9 @@
 #include "app/MirevaleApp.hpp"
 #include "core/logging/Log.hpp"
 #include "core/support/ApplicationId.hpp"
+#include "mirevale/HeapSlack.hpp"
 #include "platform/DesktopFacilities.hpp"
 #include "platform/desktop/ApplicationArguments.hpp"
-#include "platform/process/HeapSlack.hpp"
 #include "platform/process/SingleInstance.hpp"
 #include "platform/process/TerminationSignals.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
@@ -37,7 +37,7 @@ int handOver(const mirevale::platform::SingleInstance& instance, const QStringLi
 
 int main(int argc, char* argv[]) {
     using namespace mirevale;
-    platform::keepHeapSlack(platform::RefreshHeapSlack);
+    process::keepHeapSlack(process::RefreshHeapSlack);
     // The session decides where the windows go and how the shortcut works.
     const auto session = platform::DesktopSession::fromEnvironment();
     platform::ApplicationArguments arguments(session, argc, argv);

@@ -4,10 +4,10 @@
 #include "core/logging/Log.hpp"
 #include "core/provider/HTTPMirevaleAPI.hpp"
 #include "core/support/ApplicationId.hpp"
+#include "mirevale/HeapSlack.hpp"
 #include "platform/desktop/DesktopUrlOpener.hpp"
-#include "platform/desktop/PackageManagerUpdater.hpp"
+#include "platform/desktop/ReleasesPageUpdater.hpp"
 #include "platform/desktop/SystemClipboard.hpp"
-#include "platform/process/HeapSlack.hpp"
 #include "platform/process/JournaldLogSink.hpp"
 #include "platform/queues/BackgroundQueue.hpp"
 #include "platform/queues/HeapTrimmingQueue.hpp"
@@ -32,14 +32,15 @@ ServiceContainer::Facilities desktopFacilities() {
     };
     facilities.notificationCenter = [] { return std::make_shared<NotificationCenter>(); };
     facilities.updater = [sink = facilities.logSink, opener = facilities.urlOpener] {
-        return std::make_shared<PackageManagerUpdater>(QStringLiteral(MIREVALE_VERSION),
-                                                       QUrl(ProductLinks::releases), opener,
-                                                       Log::general(sink));
+        return std::make_shared<ReleasesPageUpdater>(QStringLiteral(MIREVALE_VERSION),
+                                                     QUrl(ProductLinks::releases), opener,
+                                                     Log::general(sink));
     };
     facilities.mainQueue = [] { return std::make_shared<MainQueue>(); };
     // Loads run here; once none is left, what they used goes back to the system.
     facilities.backgroundQueue = [] {
-        return std::make_shared<HeapTrimmingQueue>(std::make_shared<BackgroundQueue>(), &trimHeap);
+        return std::make_shared<HeapTrimmingQueue>(std::make_shared<BackgroundQueue>(),
+                                                   &process::trimHeap);
     };
     // The first read may wait for the user to unlock the keyring.
     facilities.keychainReadQueue = [] {

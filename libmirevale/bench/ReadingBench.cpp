@@ -6,7 +6,7 @@
 #include "git/bitbucket/Client.hpp"
 #include "git/github/Client.hpp"
 #include "git/gitlab/Client.hpp"
-#include "platform/process/HeapSlack.hpp"
+#include "mirevale/HeapSlack.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,7 +143,7 @@ ReadingFigures measure(std::string_view body, Provider provider, Operation opera
 void printReadingTable(const BenchOptions& options) {
     // Memory as the library's process in the scenarios has it.
     if (options.heapSlackMiB > 0)
-        platform::keepHeapSlack(std::size_t(std::min(options.heapSlackMiB, 1024)) << 20);
+        process::keepHeapSlack(std::size_t(std::min(options.heapSlackMiB, 1024)) << 20);
     const ProviderModel model(3, options.pageSize);
     std::printf("\nreading a page and building its items, then writing them as an answer does; "
                 "one thread, no network, best of %d rounds of %d pages\n\n",

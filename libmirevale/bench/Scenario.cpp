@@ -1,8 +1,8 @@
 #include "Scenario.hpp"
 
 #include "ProviderServer.hpp"
+#include "mirevale/HeapSlack.hpp"
 #include "mirevale/libmirevale.h"
-#include "platform/process/HeapSlack.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -187,7 +187,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
     ScenarioFigures figures;
     // The library's process is set up for memory as the application sets itself up.
     if (settings.heapSlackMiB > 0)
-        platform::keepHeapSlack(std::size_t(std::min(settings.heapSlackMiB, 1024)) << 20);
+        process::keepHeapSlack(std::size_t(std::min(settings.heapSlackMiB, 1024)) << 20);
     prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 
@@ -259,7 +259,7 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
             readAnswer(answer, call, figures);
             std::free(answer);
             if (settings.trimAfterCall)
-                platform::trimHeap();
+                process::trimHeap();
         }
     }
     figures.filesAfter = openDescriptors();

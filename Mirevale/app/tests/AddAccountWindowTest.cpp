@@ -1,5 +1,4 @@
 #include "LoopbackServer.hpp"
-#include "WindowDriver.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/events/NotificationName.hpp"
@@ -11,6 +10,7 @@
 #include "testing/Gate.hpp"
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
+#include "testing/window/WindowDriver.hpp"
 
 #include <QGuiApplication>
 #include <QScopeGuard>

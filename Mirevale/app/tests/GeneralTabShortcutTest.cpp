@@ -4,14 +4,13 @@
 // once the other client lets go, recording the combination again takes it.
 #include "app/CompositionRoot.hpp"
 #include "app/MirevaleApp.hpp"
-#include "app/tests/QuickItemSearch.hpp"
-#include "app/tests/WindowDriver.hpp"
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
 #include "core/shortcuts/ShortcutModifiers.hpp"
 #include "core/shortcuts/ShortcutName.hpp"
 #include "platform/shortcuts/DesktopHotKeyService.hpp"
 #include "testing/FakeServices.hpp"
-#include "testing/OtherXClient.hpp"
+#include "testing/window/OtherXClient.hpp"
+#include "testing/window/WindowDriver.hpp"
 
 #include <QApplication>
 #include <QProcess>
@@ -65,8 +64,9 @@ private slots:
         ui::PreferencesWindow* window = root_->preferencesWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        QQuickItem* problem = testing::findItem(window->contentItem(), "shortcutProblem");
-        QQuickItem* record = testing::findItem(window->contentItem(), "recordButton");
+        testing::WindowDriver driver(*window);
+        QQuickItem* problem = driver.byObjectName(QStringLiteral("shortcutProblem"));
+        QQuickItem* record = driver.byObjectName(QStringLiteral("recordButton"));
         QVERIFY(problem && record);
         QVERIFY(problem->isVisible());
         QCOMPARE(problem->property("text").toString(),
@@ -85,7 +85,7 @@ private slots:
         other.letGo(kKeyCode, ctrlAlt);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        testing::WindowDriver(*window).click(record);
+        driver.click(record);
         QTRY_VERIFY(root_->globalShortcuts().isRecording());
         QVERIFY(xdotool({"key", "ctrl+alt+k"}));
         QTRY_VERIFY(!root_->globalShortcuts().isRecording());

@@ -1,7 +1,7 @@
 #include "app/CompositionRoot.hpp"
-#include "app/tests/X11TestTools.hpp"
 #include "core/logging/Log.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/X11TestTools.hpp"
 #include "ui/shared/HideWindowAction.hpp"
 #include "ui/shared/PanelDragArea.hpp"
 #include "viewmodels/onboarding/OnboardingViewModel.hpp"

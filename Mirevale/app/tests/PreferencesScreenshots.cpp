@@ -4,13 +4,13 @@
 // whose stored names and addresses hold what no provider gives out. Run it
 // on an X server of its own (scripts/screenshot-preferences.sh does).
 // "--dark" draws it with a dark palette.
-#include "ScreenshotPalette.hpp"
-#include "WindowDriver.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
 #include "core/events/SettingsView.hpp"
 #include "testing/FakeHotKeys.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/ScreenshotPalette.hpp"
+#include "testing/window/WindowDriver.hpp"
 #include "ui/engine/ViewEngine.hpp"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // server (the test starts its own Xvfb) with xdotool, under a Russian and a US
 // keyboard layout. The field's edits reach the query through the real main
 // queue, 0.1 s late as in the program.
-#include "QuickItemSearch.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/events/NotificationName.hpp"
 #include "platform/queues/MainQueue.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/WindowDriver.hpp"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -37,8 +37,6 @@ bool xdotool(const QStringList& arguments) {
 bool setLayout(const QString& layout) {
     return run(QStringLiteral("setxkbmap"), {layout});
 }
-
-using testing::findItem;
 
 // Every key press the panel receives, as Qt reports it.
 class KeyRecorder final : public QObject {
@@ -186,7 +184,8 @@ private slots:
 
 private:
     QQuickItem* field() const {
-        return findItem(root_->searchPanel().contentItem(), QStringLiteral("searchField"));
+        return testing::WindowDriver(root_->searchPanel())
+            .byObjectName(QStringLiteral("searchField"));
     }
 
     void show() {

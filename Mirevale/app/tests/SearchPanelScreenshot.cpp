@@ -6,11 +6,11 @@
 // (names with line breaks, NUL, an override and 100 KB), hostile-errors (the
 // error popover for a user name of a megabyte and a provider's long answer).
 // "--dark" draws it with a dark palette.
-#include "QuickItemSearch.hpp"
-#include "ScreenshotPalette.hpp"
 #include "app/CompositionRoot.hpp"
 #include "core/provider/MirevaleAPIError.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/ScreenshotPalette.hpp"
+#include "testing/window/WindowDriver.hpp"
 #include "ui/engine/ViewEngine.hpp"
 #include "viewmodels/search/SearchViewModelBase.hpp"
 
@@ -31,8 +31,6 @@ const QStringList sceneNames = {
     QStringLiteral("errors"),          QStringLiteral("unreadable-entries"),
     QStringLiteral("keyring-refused"), QStringLiteral("hostile-names"),
     QStringLiteral("hostile-errors")};
-
-using testing::findItem;
 
 // A failure of three accounts as the provider bridge reports it: two of them
 // with texts of their own, the last repeating the first's account and text.
@@ -215,7 +213,8 @@ int main(int argc, char* argv[]) {
         storeProblem) {
         // The icon made by the failure takes its place in the bar's next layout.
         QTest::qWait(100);
-        QQuickItem* bar = findItem(root.searchPanel().contentItem(), QStringLiteral("searchBar"));
+        QQuickItem* bar =
+            testing::WindowDriver(root.searchPanel()).byObjectName(QStringLiteral("searchBar"));
         QQuickItem* icon =
             bar ? bar->property(scene == QStringLiteral("help") ? "helpIcon" : "errorIcon")
                       .value<QQuickItem*>()

@@ -1,7 +1,7 @@
 #include "app/CompositionRoot.hpp"
-#include "app/tests/X11TestTools.hpp"
 #include "core/events/NotificationName.hpp"
 #include "testing/FakeServices.hpp"
+#include "testing/window/X11TestTools.hpp"
 
 #include <QGuiApplication>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """What a screen reader finds in each window of the real program, read from the
-desktop accessibility tree (in a desktop world: testing/desktop-world.sh
+desktop accessibility tree (in a desktop world: testing/world/desktop-world.sh
 --keyring --xvfb --accessibility): the onboarding's two steps, the preferences'
 two tabs with the provider popover and the sign-in sheet, About, and the panel
 with results on both tabs, its keyboard help and its error popover.

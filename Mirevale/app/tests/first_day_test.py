@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A new user's first day with the real executable, as they would live it
-(in a desktop world: testing/desktop-world.sh --keyring --xvfb --accessibility
+(in a desktop world: testing/world/desktop-world.sh --keyring --xvfb --accessibility
 gives a fresh home, a private session bus with a keyring, an X server of its
 own, the accessibility bus and a recording xdg-open): onboarding, a shortcut,
 one account for each provider played by loopback servers, the panel with a
@@ -10,9 +10,7 @@ quitting. The windows are driven through the accessibility tree and xdotool;
 screenshots go to $ARTIFACTS.
 """
 import json
-import os
 import subprocess
-import sys
 import time
 import unittest
 
@@ -24,11 +22,8 @@ from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, Tray, drawn, open
                              read_settings, remove_settings, screenshot,
                              show_panel_with_the_shortcut, snapshot, step, visible_windows,
                              wait_for, windows, write_settings)
+import keyring_item
 from provider_servers import Providers
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 ONBOARDING = "Welcome to Mirevale!"
 SCREEN = (1280, 800)  # the desktop world's Xvfb

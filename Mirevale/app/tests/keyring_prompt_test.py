@@ -9,17 +9,13 @@ prompt off the main thread (the start-up read) or on it ("-reset-data").
 """
 import os
 import signal
-import sys
 import time
 import unittest
 
 import dbus
 
+import keyring_item
 from desktop_session import App, Tray, visible_windows, wait_for, write_settings
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 PROMPT = "Unlock Login Keyring"
 

@@ -1,5 +1,5 @@
 // The global shortcut against a real X server, in a desktop world of its own
-// (testing/desktop-world.sh), driven by xdotool. Waits are for events, never
+// (testing/world/desktop-world.sh), driven by xdotool. Waits are for events, never
 // for time; a marker hot key that fires last shows that every earlier key
 // event has been handled.
 #include "core/logging/Log.hpp"
@@ -11,7 +11,7 @@
 #include "platform/shortcuts/X11HotKeyService.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
-#include "testing/OtherXClient.hpp"
+#include "testing/window/OtherXClient.hpp"
 #include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QAbstractNativeEventFilter>

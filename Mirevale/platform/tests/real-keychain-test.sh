@@ -3,10 +3,10 @@
 # process, with items written and read straight through the Secret Service
 # (keyring_item.py): in a desktop world with a keyring daemon unlocked with the
 # throw-away password in TEST_KEYRING_PASSWORD and no display
-# (testing/desktop-world.sh --keyring). Usage: real-keychain-test.sh <check program>
+# (testing/world/desktop-world.sh --keyring). Usage: real-keychain-test.sh <check program>
 set -eu
 check="$1"
-item_tool="$(dirname "$0")/keyring_item.py"
+item_tool="$(dirname "$0")/../../testing/world/keyring_item.py"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -n "${TEST_KEYRING_PASSWORD:-}" ] || { echo "run me in desktop-world.sh --keyring" >&2; exit 2; }

@@ -6,7 +6,7 @@
 // QT_QPA_PLATFORM=offscreen.
 
 #include "core/services/ServiceContainer.hpp"
-#include "platform/process/HeapSlack.hpp"
+#include "mirevale/HeapSlack.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
@@ -139,7 +139,7 @@ template <class Done> bool waitUntil(Done done) {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::keepHeapSlack(platform::RefreshHeapSlack);
+    process::keepHeapSlack(process::RefreshHeapSlack);
     // The renderer the program draws with.
     ui::ViewEngine::chooseRenderer();
     QGuiApplication application(argc, argv);
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         views.panel.setQuery(QString());
         views.loader->scripts.push_back({{items}, {}});
         std::unique_ptr<QQuickItem> view = ui::ViewEngine::createView(
-            *views.engine, QStringLiteral("search/RepositorySearchView"),
+            *views.engine, QStringLiteral("panel/RepositorySearchView"),
             {{QStringLiteral("panel"), QVariant::fromValue(&views.panel)},
              {QStringLiteral("hideWindow"), QVariant::fromValue(&views.noWindow)}});
         if (!view)

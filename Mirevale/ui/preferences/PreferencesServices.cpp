@@ -42,8 +42,4 @@ ShortcutRecorderModel* PreferencesServices::makeShortcutRecorderModel(QObject* o
         new ShortcutRecorderModel(services_.globalShortcuts, ShortcutName::showSearchPanel), owner);
 }
 
-void PreferencesServices::openUrl(const QUrl& url) const {
-    services_.urlOpener->open(url);
-}
-
 } // namespace mirevale::ui

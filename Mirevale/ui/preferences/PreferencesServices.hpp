@@ -2,7 +2,6 @@
 
 #include "core/accounts/AccountStore.hpp"
 #include "core/desktop/LaunchAtLogin.hpp"
-#include "core/desktop/UrlOpener.hpp"
 #include "core/logging/Logger.hpp"
 #include "core/shortcuts/GlobalShortcuts.hpp"
 #include "viewmodels/preferences/AccountListModel.hpp"
@@ -11,7 +10,6 @@
 #include "viewmodels/shared/ShortcutRecorderModel.hpp"
 
 #include <QObject>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <memory>
@@ -21,7 +19,7 @@ namespace mirevale::ui {
 // What the preferences views need, through `ViewServices.preferences`: each
 // view makes its own view models here, owned by the view item that asks, so a
 // model lives exactly as long as its view (an add-account model as long as
-// its sheet); and the help links open their pages through it.
+// its sheet).
 class PreferencesServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -39,7 +37,6 @@ public:
         Logger generalLogger;
         // Kept by the composition root for the application's lifetime.
         GlobalShortcuts* globalShortcuts = nullptr;
-        std::shared_ptr<UrlOpener> urlOpener;
     };
 
     explicit PreferencesServices(Services services, QObject* parent = nullptr);
@@ -54,9 +51,6 @@ public:
     Q_INVOKABLE mirevale::GeneralSettingsModel* makeGeneralSettingsModel(QObject* owner);
     // A recorder of the shortcut that shows the search panel.
     Q_INVOKABLE mirevale::ShortcutRecorderModel* makeShortcutRecorderModel(QObject* owner);
-
-    // Opens a help page in the browser.
-    Q_INVOKABLE void openUrl(const QUrl& url) const;
 
 private:
     // The owner keeps the model; without one, QML's collector does.

@@ -13,7 +13,6 @@
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/InMemoryUserDefaults.hpp"
 #include "testing/ManualQueue.hpp"
-#include "testing/RecordingUrlOpener.hpp"
 #include "ui/preferences/PreferencesServices.hpp"
 
 #include <QDir>
@@ -52,8 +51,7 @@ public:
                 .accountStore = [this] { return store_; },
                 .launchAtLogin = autostart_,
                 .generalLogger = Log::general(logs_),
-                .globalShortcuts = nullptr,
-                .urlOpener = opener_};
+                .globalShortcuts = nullptr};
     }
 
     // Back to no accounts, no scripts, no logs, no entry.
@@ -64,7 +62,6 @@ public:
         // A fresh provider forgets the calls and the answers not given yet.
         api_ = std::make_shared<FakeMirevaleAPI>();
         logs_->clear();
-        opener_->opened.clear();
         QFile::remove(platform::XdgAutostart::entryPath());
         QDir(configHome_.path()).removeRecursively();
         QDir().mkpath(configHome_.path());
@@ -178,13 +175,6 @@ public:
             qFatal("cannot block the autostart folder");
     }
 
-    Q_INVOKABLE QStringList openedUrls() const {
-        QStringList urls;
-        for (const QUrl& url : opener_->opened)
-            urls.append(url.toString());
-        return urls;
-    }
-
 private:
     QTemporaryDir configHome_;
     std::shared_ptr<NotificationCenter> center_;
@@ -200,8 +190,6 @@ private:
     std::shared_ptr<testing::ManualQueue> checkQueue_ = std::make_shared<testing::ManualQueue>();
     std::shared_ptr<platform::XdgAutostart> autostart_ =
         std::make_shared<platform::XdgAutostart>(QStringLiteral("/opt/Mirevale Test/mirevale"));
-    std::shared_ptr<testing::RecordingUrlOpener> opener_ =
-        std::make_shared<testing::RecordingUrlOpener>();
 };
 
 } // namespace mirevale::testing

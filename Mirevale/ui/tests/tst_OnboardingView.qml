@@ -1,13 +1,14 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../testing/quick"
 
 Item {
     id: scene
     width: 468
     height: 220
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "OnboardingView"
         when: windowShown
@@ -24,19 +25,6 @@ Item {
         function init() {
             onboardingFixture.reset()
             fakes.reset()
-        }
-
-        function findAll(item, test, found) {
-            found = found || []
-            if (test(item))
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                findAll(item.children[i], test, found)
-            return found
-        }
-
-        function named(item, name) {
-            return findAll(item, child => child.objectName === name)[0]
         }
 
         // What the view shows as text, the buttons' titles included.
@@ -74,7 +62,7 @@ Item {
 
         // Qt reads "&" in a button's title as a mnemonic marker and would hide it.
         function test_theAcceptButtonShowsItsAmpersand() {
-            const accept = named(make(), "acceptButton")
+            const accept = byObjectName(make(), "acceptButton")
             compare(accept.contentItem.text, "Accept & continue")
             compare(accept.contentItem.textFormat, Text.PlainText)
             compare(accept.Accessible.name, "Accept & continue")
@@ -94,7 +82,7 @@ Item {
 
         function test_acceptLeadsToTheShortcutStepWhenNoneIsStored() {
             const view = make()
-            mouseClick(named(view, "acceptButton"))
+            mouseClick(byObjectName(view, "acceptButton"))
             compare(onboardingFixture.storedAgreement(), true)
             compare(onboardingFixture.onboarding.state, OnboardingState.hotkey)
             verify(onboardingFixture.window.visible)
@@ -111,10 +99,10 @@ Item {
 
         function test_theShortcutStepRecordsTheShortcut() {
             const view = make()
-            mouseClick(named(view, "acceptButton"))
+            mouseClick(byObjectName(view, "acceptButton"))
             waitForItemPolished(stepColumn(view))
             // The recorder has the keyboard focus: Space starts recording.
-            verify(named(view, "recordButton").activeFocus)
+            verify(byObjectName(view, "recordButton").activeFocus)
             keyClick(Qt.Key_Space)
             verify(onboardingFixture.recorder.recording)
             keyClick(Qt.Key_Space, Qt.ControlModifier | Qt.ShiftModifier)
@@ -125,7 +113,7 @@ Item {
         function test_acceptWithAStoredShortcutFinishesAndHidesTheWindow() {
             onboardingFixture.storeShortcut()
             const view = make()
-            mouseClick(named(view, "acceptButton"))
+            mouseClick(byObjectName(view, "acceptButton"))
             compare(onboardingFixture.storedAgreement(), true)
             compare(onboardingFixture.onboarding.state, OnboardingState.finished)
             verify(!onboardingFixture.window.visible)
@@ -133,9 +121,9 @@ Item {
 
         function test_doneFinishesAndHidesTheWindow() {
             const view = make()
-            mouseClick(named(view, "acceptButton"))
+            mouseClick(byObjectName(view, "acceptButton"))
             waitForItemPolished(stepColumn(view))
-            mouseClick(named(view, "doneButton"))
+            mouseClick(byObjectName(view, "doneButton"))
             compare(onboardingFixture.onboarding.state, OnboardingState.finished)
             verify(!onboardingFixture.window.visible)
             compare(onboardingFixture.storedShortcut(), undefined)
@@ -143,7 +131,7 @@ Item {
 
         function test_quitHidesTheWindowWithoutAgreeing() {
             const view = make()
-            mouseClick(named(view, "quitButton"))
+            mouseClick(byObjectName(view, "quitButton"))
             verify(!onboardingFixture.window.visible)
             compare(onboardingFixture.storedAgreement(), undefined)
             compare(onboardingFixture.onboarding.state, OnboardingState.eulaAgreement)
@@ -157,7 +145,7 @@ Item {
             const eula = stepColumn(view)
             verify(eula.implicitHeight <= 220 - 25 - 15, eula.implicitHeight)
             verify(eula.implicitWidth <= 468 - 2 * 25, eula.implicitWidth)
-            mouseClick(named(view, "acceptButton"))
+            mouseClick(byObjectName(view, "acceptButton"))
             const hotkey = stepColumn(view)
             verify(hotkey !== eula)
             verify(hotkey.implicitHeight <= 220 - 25 - 15, hotkey.implicitHeight)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../testing/quick"
 
 // The search bar over a tab's search whose state the test sets ("scripted"),
 // the panel's search field ("panelModel.field") and its main queue, whose time
@@ -37,7 +38,7 @@ Item {
         }
     }
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "SearchBar"
         when: windowShown
@@ -58,20 +59,6 @@ Item {
             verify(view)
             tryVerify(() => view.bar.field.activeFocus)
             return view
-        }
-
-        function type(text) {
-            for (const character of text)
-                keyClick(character)
-        }
-
-        function findAll(item, test, found) {
-            found = found || []
-            if (test(item))
-                found.push(item)
-            for (let i = 0; i < item.children.length; ++i)
-                findAll(item.children[i], test, found)
-            return found
         }
 
         function test_theSixCommandsArePostedAndLeaveTheFieldAlone_data() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../testing/quick"
 
 // A TestCase is itself invisible: the views under test go in this item.
 Item {
@@ -8,7 +9,7 @@ Item {
     width: 680
     height: 450
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "SearchPanelView"
         when: windowShown
@@ -25,15 +26,6 @@ Item {
 
         function init() {
             panelModel.tabModel.switchTo(SearchTab.repositories);
-        }
-
-        function findAll(item, test, found) {
-            found = found || [];
-            if (test(item))
-                found.push(item);
-            for (let i = 0; i < item.children.length; ++i)
-                findAll(item.children[i], test, found);
-            return found;
         }
 
         function tabButtons(panel) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../testing/quick"
 
 // The result tabs over scripted loads: what the content area shows, the list's
 // sections, rows, selection and scrolling, the star, the search field's keys
@@ -16,7 +17,7 @@ Item {
         signalName: "settingsSwitchTab"
     }
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "SearchView"
         when: windowShown
@@ -50,19 +51,6 @@ Item {
             switchTabSpy.clear();
         }
 
-        function findAll(item, test, found) {
-            found = found || [];
-            if (test(item))
-                found.push(item);
-            for (let i = 0; i < item.children.length; ++i)
-                findAll(item.children[i], test, found);
-            return found;
-        }
-
-        function findNamed(item, name) {
-            return findAll(item, child => child.objectName === name);
-        }
-
         function repositories(count) {
             const rows = [];
             for (let i = 0; i < count; ++i)
@@ -84,7 +72,7 @@ Item {
         // probe window took the focus when it was shown: the test's window
         // takes it back first.
         function press(tab, key, modifiers) {
-            const field = findNamed(tab, "searchField")[0];
+            const field = byObjectName(tab, "searchField");
             if (!field.activeFocus)
                 scene.Window.window.requestActivate();
             tryVerify(() => field.activeFocus);
@@ -92,13 +80,13 @@ Item {
         }
 
         function resultList(tab) {
-            const lists = findNamed(tab, "results");
+            const lists = findAll(tab, item => item.objectName === "results");
             compare(lists.length, 1);
             return lists[0];
         }
 
         function visibleHeaders(list) {
-            return findNamed(list.contentItem, "sectionHeader")
+            return findAll(list.contentItem, item => item.objectName === "sectionHeader")
                 .filter(header => header.visible)
                 .sort((a, b) => a.y - b.y);
         }
@@ -107,7 +95,7 @@ Item {
             fakes.scriptRepositories(repositories(3));
             const tab = createTemporaryObject(repositoryTab, scene);
             compare(tab.model.content, SearchViewModelBase.ClearContent);
-            verify(findNamed(tab, "clearContent").length === 1);
+            verify(findAll(tab, item => item.objectName === "clearContent").length === 1);
             tryCompare(tab.model, "state", SearchViewModelBase.Loading);
             compare(fakes.repositoryLoads(), [false]);
             compare(tab.model.content, SearchViewModelBase.ProgressContent);
@@ -169,7 +157,7 @@ Item {
             const tab = loadedTab();
             const list = resultList(tab);
             compare(tab.model.sectionNames, [""]);
-            for (const header of findNamed(list.contentItem, "sectionHeader"))
+            for (const header of findAll(list.contentItem, item => item.objectName === "sectionHeader"))
                 compare(header.height, 0);
             const first = list.itemAtIndex(0);
             const second = list.itemAtIndex(1);
@@ -179,7 +167,7 @@ Item {
         function test_nothingMatchingShowsNoResults() {
             fakes.scriptRepositories(repositories(3));
             const tab = loadedTab();
-            const noResults = findNamed(tab, "noResults")[0];
+            const noResults = byObjectName(tab, "noResults");
             verify(!noResults.visible);
             panelModel.query = "zzz";
             compare(resultList(tab).count, 0);
@@ -194,13 +182,13 @@ Item {
             const list = resultList(tab);
             press(tab, Qt.Key_Down);
             compare(tab.model.selectedItemID, "r1");
-            const backgrounds = [0, 1, 2].map(i => findNamed(list.itemAtIndex(i), "rowBackground")[0]);
+            const backgrounds = [0, 1, 2].map(i => byObjectName(list.itemAtIndex(i), "rowBackground"));
             const selected = list.itemAtIndex(1);
             compare(backgrounds[1].color, selected.palette.highlight);
             compare(backgrounds[1].radius, 4);
             verify(Qt.colorEqual(backgrounds[0].color, "transparent"));
             verify(Qt.colorEqual(backgrounds[2].color, "transparent"));
-            const name = findNamed(selected, "rowName")[0];
+            const name = byObjectName(selected, "rowName");
             compare(name.color, selected.palette.highlightedText);
             verify(selected.Accessible.selected);
         }
@@ -265,7 +253,7 @@ Item {
             const tab = loadedTab();
             const list = resultList(tab);
             const row = list.itemAtIndex(2);
-            const star = findNamed(row, "Toggle pin")[0];
+            const star = byObjectName(row, "Toggle pin");
             compare(star.opacity, 0);
             compare(star.Accessible.name, "Pin");
             mouseMove(row, 10, row.height / 2);
@@ -279,7 +267,7 @@ Item {
             list.forceLayout();
             const pinned = list.itemAtIndex(0);
             compare(pinned.itemID, "r2");
-            const pinnedStar = findNamed(pinned, "Toggle pin")[0];
+            const pinnedStar = byObjectName(pinned, "Toggle pin");
             compare(pinnedStar.Accessible.name, "Unpin");
             compare(pinnedStar.opacity, 1);
         }
@@ -295,8 +283,8 @@ Item {
             const selected = list.itemAtIndex(0);
             compare(selected.selected, true);
             const image = star => findAll(star, child => child.status !== undefined)[0];
-            const onSelection = image(findNamed(selected, "Toggle pin")[0]);
-            const other = image(findNamed(list.itemAtIndex(1), "Toggle pin")[0]);
+            const onSelection = image(byObjectName(selected, "Toggle pin"));
+            const other = image(byObjectName(list.itemAtIndex(1), "Toggle pin"));
             compare(String(onSelection.source),
                     Theme.symbolSource("star.fill", selected.palette.highlightedText));
             compare(String(other.source), Theme.symbolSource("star", Theme.secondaryText));
@@ -308,7 +296,7 @@ Item {
             fakes.scriptRepositories(repositories(3));
             const tab = loadedTab();
             const row = resultList(tab).itemAtIndex(1);
-            mouseClick(findNamed(row, "rowName")[0]);
+            mouseClick(byObjectName(row, "rowName"));
             compare(tab.model.selectedItemID, "r1");
             verify(!probeWindow.visible);
             compare(fakes.opened(), ["https://example.com/r1"]);
@@ -377,7 +365,7 @@ Item {
             tryCompare(tab.model, "state", SearchViewModelBase.Loading);
             fakes.deliver();
             compare(tab.model.content, SearchViewModelBase.NoAccountsContent);
-            compare(findNamed(tab, "results").length, 0);
+            compare(findAll(tab, item => item.objectName === "results").length, 0);
             const sentence = findAll(tab, item => item.text === "You currently have no configured accounts. Add your first account in the Preferences window:");
             compare(sentence.length, 1);
             verify(sentence[0].visible);

@@ -10,7 +10,7 @@
 #include "core/provider/AnswerReader.hpp"
 #include "core/provider/HTTPMirevaleAPI.hpp"
 #include "core/services/ServiceContainer.hpp"
-#include "platform/process/HeapSlack.hpp"
+#include "mirevale/HeapSlack.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryClipboard.hpp"
 #include "testing/RecordingUrlOpener.hpp"
@@ -154,7 +154,7 @@ std::optional<FzfFigures> timeFzf(const QString& fzf, const QString& namesFile,
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::keepHeapSlack(platform::RefreshHeapSlack);
+    process::keepHeapSlack(process::RefreshHeapSlack);
     QCoreApplication application(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QDir().mkpath(outDir);

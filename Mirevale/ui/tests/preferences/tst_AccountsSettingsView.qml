@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../../testing/quick"
 
 // The Accounts tab: the list, the detail box, removing, and the provider popover.
 Item {
@@ -8,7 +9,7 @@ Item {
     width: 700
     height: 440
 
-    PreferencesTestCase {
+    ViewTestCase {
         id: testCase
         name: "AccountsSettingsView"
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../../testing/quick"
 
 // The sign-in sheet over the Accounts tab: its forms, the input check, the
 // loading layer, failures, success and Cancel.
@@ -9,7 +10,7 @@ Item {
     width: 700
     height: 440
 
-    PreferencesTestCase {
+    ViewTestCase {
         id: testCase
         name: "AddAccountSheet"
 
@@ -121,8 +122,9 @@ Item {
             compare(fields[0].text, data.url)
             compare(visibleTexts(sheet.contentItem, data.caption).length, 1)
             const link = visibleTexts(sheet.contentItem, data.link)[0]
+            const before = fakes.opened().length
             mouseClick(link)
-            compare(preferences.openedUrls(), [data.page])
+            compare(fakes.opened().slice(before), [data.page])
             // Nothing wraps out of the sheet or is cut off.
             for (const item of findAll(sheet.contentItem, item => item.visible && item.width > 0)) {
                 const bottom = item.mapToItem(sheet.contentItem, 0, item.height).y

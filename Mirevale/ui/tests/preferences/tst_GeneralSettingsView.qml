@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../../testing/quick"
 
 // The General tab: its rows, and launch at login as the autostart entry in
 // XDG_CONFIG_HOME, which the test points at a folder of its own.
@@ -9,7 +10,7 @@ Item {
     width: 700
     height: 440
 
-    PreferencesTestCase {
+    ViewTestCase {
         id: testCase
         name: "GeneralSettingsView"
 

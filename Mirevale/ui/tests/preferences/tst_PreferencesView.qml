@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Mirevale
+import "../../../testing/quick"
 
 // The window's content: its size, its two tabs, and switching them.
 Item {
@@ -8,7 +9,7 @@ Item {
     width: 700
     height: 440
 
-    PreferencesTestCase {
+    ViewTestCase {
         id: testCase
         name: "PreferencesView"
 

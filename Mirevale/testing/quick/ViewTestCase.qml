@@ -1,7 +1,9 @@
 import QtQuick
 import QtTest
 
-// A test case with the finders the preferences tests share.
+// A test case with the finders every view test uses: the one way a Qt Quick
+// test finds an item, by a test of its own, its object name or its accessible
+// name.
 TestCase {
     when: windowShown
 

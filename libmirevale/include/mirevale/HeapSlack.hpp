@@ -1,8 +1,12 @@
 #pragma once
 
+// Heap settings for a process that calls the library. The library never makes
+// them itself: they hold for the whole process, so they are its program's to
+// make, early in main().
+
 #include <cstddef>
 
-namespace mirevale::platform {
+namespace mirevale::process {
 
 // How much freed memory the C library keeps at the top of each heap instead
 // of handing it back to the system at once: a refresh reads hundreds of pages
@@ -25,4 +29,4 @@ void keepHeapSlack(std::size_t bytes);
 // faults its memory in again, once.
 void trimHeap();
 
-} // namespace mirevale::platform
+} // namespace mirevale::process

@@ -1,5 +1,5 @@
 """What the tests of the real executable share: the desktop world they run in
-(testing/desktop-world.sh: a fresh home, a private session bus with a keyring,
+(desktop-world.sh: a fresh home, a private session bus with a keyring,
 an X server of its own, a recording xdg-open) seen from Python: the program
 and its log, the stand-in tray host, its windows and what they show, its
 settings file, the addresses it opened, and screenshots to $ARTIFACTS.
@@ -14,8 +14,7 @@ import dbus
 
 MIREVALE = os.environ["MIREVALE"]
 WINDOW_SNAPSHOT = os.environ.get("WINDOW_SNAPSHOT", "")
-WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing",
-                       "status-notifier-watcher.py")
+WATCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "status-notifier-watcher.py")
 ARTIFACTS = os.environ.get("ARTIFACTS", "")
 SETTINGS = os.path.join(os.environ["XDG_CONFIG_HOME"], "app.mirevale.Mirevale.conf")
 OPENED = os.environ["OPENED_URLS"]  # what the stand-in xdg-open was asked to open

@@ -1,5 +1,5 @@
 """The real desktop portal (xdg-desktop-portal) on the desktop world's bus,
-with testing/global-shortcuts-portal.py as the desktop's GlobalShortcuts
+with global-shortcuts-portal.py as the desktop's GlobalShortcuts
 backend, which the test steers: how binds are answered, presses and
 releases, changed keys, a session the desktop closes, and what the frontend
 asked of it.
@@ -19,8 +19,7 @@ import dbus
 from desktop_session import wait_for
 
 FRONTEND = "/usr/libexec/xdg-desktop-portal"
-BACKEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing",
-                       "global-shortcuts-portal.py")
+BACKEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "global-shortcuts-portal.py")
 BACKEND_NAME = "org.freedesktop.impl.portal.desktop.mirevaletest"
 DESKTOP = "mirevaletest"
 CONTROL = "org.mirevale.test.GlobalShortcutsPortal"

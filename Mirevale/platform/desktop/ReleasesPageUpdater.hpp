@@ -10,13 +10,13 @@
 
 namespace mirevale::platform {
 
-// The updater of a packaged desktop application: new versions come through
-// the system's package manager, so it never downloads or runs anything; a
-// check opens the page that lists the released versions.
-class PackageManagerUpdater final : public Updater {
+// The updater: it never downloads or runs anything; a check opens the page
+// that lists the released versions in the browser, and installing one is the
+// user's.
+class ReleasesPageUpdater final : public Updater {
 public:
-    PackageManagerUpdater(QString currentVersion, QUrl releasesPage,
-                          std::shared_ptr<UrlOpener> urlOpener, Logger logger);
+    ReleasesPageUpdater(QString currentVersion, QUrl releasesPage,
+                        std::shared_ptr<UrlOpener> urlOpener, Logger logger);
 
     void start() override;
     bool isStarted() const override { return started_.load(); }

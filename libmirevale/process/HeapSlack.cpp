@@ -1,4 +1,4 @@
-#include "platform/process/HeapSlack.hpp"
+#include "mirevale/HeapSlack.hpp"
 
 #include <climits>
 
@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 
-namespace mirevale::platform {
+namespace mirevale::process {
 
 void keepHeapSlack(std::size_t bytes) {
 #if defined(__GLIBC__)
@@ -26,4 +26,4 @@ void trimHeap() {
 #endif
 }
 
-} // namespace mirevale::platform
+} // namespace mirevale::process

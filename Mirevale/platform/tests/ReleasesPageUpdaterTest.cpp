@@ -1,4 +1,4 @@
-#include "platform/desktop/PackageManagerUpdater.hpp"
+#include "platform/desktop/ReleasesPageUpdater.hpp"
 
 #include "core/logging/Log.hpp"
 #include "testing/CapturingLogSink.hpp"
@@ -7,7 +7,7 @@
 #include <QTest>
 
 using namespace mirevale;
-using mirevale::platform::PackageManagerUpdater;
+using mirevale::platform::ReleasesPageUpdater;
 
 namespace {
 
@@ -15,15 +15,14 @@ const QUrl releases(QStringLiteral("https://example.test/releases"));
 
 } // namespace
 
-class PackageManagerUpdaterTest : public QObject {
+class ReleasesPageUpdaterTest : public QObject {
     Q_OBJECT
 
 private slots:
     void startsOnce() {
         auto logs = std::make_shared<testing::CapturingLogSink>();
         auto opener = std::make_shared<testing::RecordingUrlOpener>();
-        PackageManagerUpdater updater(QStringLiteral("1.2.3"), releases, opener,
-                                      Log::general(logs));
+        ReleasesPageUpdater updater(QStringLiteral("1.2.3"), releases, opener, Log::general(logs));
         QVERIFY(!updater.isStarted());
         updater.start();
         updater.start();
@@ -37,8 +36,7 @@ private slots:
     void checkOpensTheReleasesPage() {
         auto logs = std::make_shared<testing::CapturingLogSink>();
         auto opener = std::make_shared<testing::RecordingUrlOpener>();
-        PackageManagerUpdater updater(QStringLiteral("1.2.3"), releases, opener,
-                                      Log::general(logs));
+        ReleasesPageUpdater updater(QStringLiteral("1.2.3"), releases, opener, Log::general(logs));
         updater.checkForUpdates();
         QCOMPARE(opener->opened, QList<QUrl>{releases});
         QVERIFY(updater.isStarted());
@@ -47,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PackageManagerUpdaterTest)
-#include "PackageManagerUpdaterTest.moc"
+QTEST_GUILESS_MAIN(ReleasesPageUpdaterTest)
+#include "ReleasesPageUpdaterTest.moc"

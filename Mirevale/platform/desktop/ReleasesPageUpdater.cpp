@@ -1,21 +1,21 @@
-#include "platform/desktop/PackageManagerUpdater.hpp"
+#include "platform/desktop/ReleasesPageUpdater.hpp"
 
 namespace mirevale::platform {
 
-PackageManagerUpdater::PackageManagerUpdater(QString currentVersion, QUrl releasesPage,
-                                             std::shared_ptr<UrlOpener> urlOpener, Logger logger)
+ReleasesPageUpdater::ReleasesPageUpdater(QString currentVersion, QUrl releasesPage,
+                                         std::shared_ptr<UrlOpener> urlOpener, Logger logger)
     : currentVersion_(std::move(currentVersion))
     , releasesPage_(std::move(releasesPage))
     , urlOpener_(std::move(urlOpener))
     , logger_(std::move(logger)) {}
 
-void PackageManagerUpdater::start() {
+void ReleasesPageUpdater::start() {
     if (started_.exchange(true))
         return;
     logger_.info("updater started (version: %{public}s)", currentVersion_);
 }
 
-void PackageManagerUpdater::checkForUpdates() {
+void ReleasesPageUpdater::checkForUpdates() {
     start();
     logger_.info("check for updates");
     urlOpener_->open(releasesPage_);

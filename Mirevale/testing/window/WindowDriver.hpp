@@ -9,7 +9,9 @@
 namespace mirevale::testing {
 
 // Finds and uses the controls of a Qt Quick window as a user does: by the
-// names desktop accessibility reads, or by object name; clicks and types.
+// names desktop accessibility reads, or by object name; clicks and types. The
+// one way a C++ test finds an item: it walks the visual tree, popups included,
+// as items a view makes need not be its QObject children.
 class WindowDriver {
 public:
     explicit WindowDriver(QQuickWindow& window)
