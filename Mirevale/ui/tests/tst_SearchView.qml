@@ -206,7 +206,7 @@ Item {
             const list = resultList(tab);
             compare(list.count, 5);
             const rows = [0, 1, 2, 3, 4].map(i => list.itemAtIndex(i));
-            const names = rows.map(row => findNamed(row, "rowName")[0]);
+            const names = rows.map(row => byObjectName(row, "rowName"));
             compare(names.map(name => name.text).slice(0, 4),
                     ["team/plain", "team/one two  three four", "team/cut short", "team/gnp.exe"]);
             compare(names[4].text, "team/" + "n".repeat(1018) + "\u2026");
