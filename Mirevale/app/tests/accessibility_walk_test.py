@@ -99,7 +99,7 @@ class AccessibilityWalkTest(unittest.TestCase):
         """Waits until the window's tree is what it shows; fails with the differences."""
         step(what)
         try:
-            wait_for(what, lambda: not self.problems(window, expected), patience=15)
+            wait_for(what, lambda: not self.problems(window, expected))
         except AssertionError:
             problems = "\n".join(self.problems(window, expected))
             self.fail(f"{what}:\n{problems}\nin\n{window.outline()}")

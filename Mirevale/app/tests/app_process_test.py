@@ -156,9 +156,8 @@ class AppProcessTest(unittest.TestCase):
         screenshot("tray-menu-over-the-panel.png")
         self.click_first_entry(menu)  # "Search"
         wait_for("the menu to close", lambda: menu not in visible_app_windows())
-        time.sleep(0.5)
+        wait_for("the panel to have the focus again", lambda: self.focused_window() == panel)
         self.assertEqual(visible_windows("Search"), [panel])
-        self.assertEqual(self.focused_window(), panel)
         self.assertEqual(self.panel_events(app), ["show", "appear"])
         self.assertEqual(self.place(panel), ((1280 - 680) // 2, (800 - 450) // 2))
 

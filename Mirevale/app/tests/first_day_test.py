@@ -158,6 +158,7 @@ class FirstDayTest(unittest.TestCase):
         screenshot("onboarding-shortcut-refused.png", self.drawn_window(ONBOARDING))
         key("ctrl+shift+space")
         wait_for("the shortcut stored", lambda: CTRL_SHIFT_SPACE in read_settings())
+        app.wait_until_shortcut_registered()
         settle()
         screenshot("onboarding-shortcut-recorded.png", self.drawn_window(ONBOARDING))
 

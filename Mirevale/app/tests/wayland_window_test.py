@@ -140,6 +140,10 @@ class WaylandWindowTest(unittest.TestCase):
                       "(Wayland session, windows on wayland)", app.messages())
 
         step("the shortcut's release shows the panel above the other window")
+        # Before the panel shows: weston taking the X server's focus later would
+        # take the keyboard from the panel and give it back, and a panel that
+        # loses the keyboard hides.
+        self.weston.focus()
         self.press_shortcut()
         panel = wait_for("the panel", lambda: next(
             (view for view in self.weston.views() if view[0] == "Search"), None))
@@ -155,7 +159,6 @@ class WaylandWindowTest(unittest.TestCase):
 
         step("with the keyboard focus: what is typed reaches the search field")
         wait_for("the panel's focus", lambda: app.has("[search] debug: show panel"))
-        self.weston.focus()
         subprocess.run(["xdotool", "type", "--delay", "30", "abc"], check=True)
         wait_for("the query", lambda: app.has("[search] debug: search results by query <private>"))
 

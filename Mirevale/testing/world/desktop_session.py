@@ -83,17 +83,15 @@ def snapshot(window="0", path=None):
 
 
 def show_panel_with_the_shortcut(shown=None):
-    """Ctrl+Shift+Space, pressed until the panel shows: the hot key is grabbed
-    when the program gets to it. What `shown` finds once it shows, by default
-    the panel's X window."""
+    """Ctrl+Shift+Space, pressed once, and what `shown` finds once the panel
+    shows, by default the panel's X window. The program must hold the shortcut
+    by then: it does once it is ready (App.wait_until_ready) or has registered
+    a recorded one (App.wait_until_shortcut_registered). The shortcut shows and
+    hides the panel in turn, so a second press while a busy program has yet to
+    show it would hide it again."""
     shown = shown or (lambda: next(iter(visible_windows("Search")), None))
-    for _ in range(10):
-        subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
-        try:
-            return wait_for("the panel", shown, patience=3)
-        except AssertionError:
-            continue
-    raise AssertionError("the shortcut never showed the panel")
+    subprocess.run(["xdotool", "key", "ctrl+shift+space"], check=True)
+    return wait_for("the shortcut to show the panel", shown)
 
 
 def drawn(window):
@@ -165,6 +163,11 @@ class App:
                  lambda: self.has("[general] default: app finished loading.")
                  or self.process.poll() is not None)
         assert self.process.poll() is None, "\n".join(self.lines())
+
+    def wait_until_shortcut_registered(self, text="Ctrl+Shift+Space"):
+        """Until the program holds the panel's shortcut, as one it just recorded."""
+        wait_for(f"{text} registered", lambda: self.has(
+            f"[general] debug: global shortcut showSearchPanel registered as {text}"))
 
     def wait_for_exit(self):
         try:
