@@ -5,6 +5,7 @@
 #include "git/ListingPage.hpp"
 #include "git/bitbucket/ListingRun.hpp"
 #include "git/bitbucket/Responses.hpp"
+#include "git/bitbucket/SharedSink.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -98,6 +99,23 @@ private:
     domain::Status listEachWorkspace(const domain::Account& account, ListingRun& run,
                                      const WorkspaceAddress& firstAddress,
                                      const std::function<HandlePage()>& newPageHandler) const;
+    // A handler for each workspace's pages: read by `read`, handed to the
+    // account's one sink, the size hint of its first page only.
+    template <class Item>
+    static std::function<HandlePage()>
+    pagesInto(SharedSink<Item>& shared, const domain::Account& account,
+              domain::Expected<ListingPage<Item, std::string>> (*read)(std::string_view,
+                                                                       const domain::Account&)) {
+        return [&shared, &account, read]() -> HandlePage {
+            return [&shared, &account, read, firstPage = true](
+                       const HttpResponse& response) mutable -> domain::Expected<std::string> {
+                auto page = read(response.body, account);
+                if (!page)
+                    return page.error();
+                return std::move(*page).handTo(shared, firstPage);
+            };
+        };
+    }
     // The signed-in user, with only the `fields` asked for.
     domain::Expected<AccountResponse> fetchUser(const domain::Account& account,
                                                 std::string_view fields,

@@ -72,15 +72,7 @@ domain::Status Client::ListMergeRequests(const domain::Account& account,
                 return name.error();
             return buildMergeRequestsURL(account, workspace, *name);
         },
-        [&]() -> HandlePage {
-            return [&shared, &account, firstPage = true](
-                       const HttpResponse& response) mutable -> domain::Expected<std::string> {
-                auto page = readPullRequestsPage(response.body, account);
-                if (!page)
-                    return page.error();
-                return std::move(*page).handTo(shared, firstPage);
-            };
-        });
+        pagesInto(shared, account, &readPullRequestsPage));
 }
 
 } // namespace mirevale::git::bitbucket

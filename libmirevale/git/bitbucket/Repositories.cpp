@@ -44,15 +44,7 @@ domain::Status Client::ListRepositories(const domain::Account& account,
     return listEachWorkspace(
         account, run,
         [&](const std::string& workspace) { return buildRepositoriesURL(account, workspace); },
-        [&]() -> HandlePage {
-            return [&shared, &account, firstPage = true](
-                       const HttpResponse& response) mutable -> domain::Expected<std::string> {
-                auto page = readRepositoriesPage(response.body, account);
-                if (!page)
-                    return page.error();
-                return std::move(*page).handTo(shared, firstPage);
-            };
-        });
+        pagesInto(shared, account, &readRepositoriesPage));
 }
 
 } // namespace mirevale::git::bitbucket
