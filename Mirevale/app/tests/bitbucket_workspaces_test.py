@@ -15,8 +15,9 @@ import unittest
 
 import accessibility
 from accessibility import key, type_text
-from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, screenshot, step, visible_windows,
-                             wait_for, write_settings)
+from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
+                             write_settings)
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -26,6 +27,7 @@ import keyring_item  # noqa: E402
 EMAIL = "carl.workspaces@example.com"
 API_TOKEN = "ATATT-workspaces"
 APP_PASSWORD = "app-password-of-2024"
+SECRETS = (EMAIL, API_TOKEN, APP_PASSWORD)
 
 REPOSITORIES = ["bakery/ops-scripts", "carl/cafe-api"]
 PULL_REQUESTS = ["Crème option for the API", "Rotate the oven logs"]
@@ -34,33 +36,16 @@ APP_PASSWORD_ERROR = ("Bitbucket (carl): Bitbucket Cloud no longer accepts app p
                       "API token")
 
 
-class BitbucketWorkspacesTest(unittest.TestCase):
+class BitbucketWorkspacesTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers("ghp-unused", "glpat-unused", EMAIL, API_TOKEN)
         self.addCleanup(self.providers.close)
         self.bitbucket = self.providers.bitbucket
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute Eacute")
         # Past the onboarding, with the shortcut that shows the panel.
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         self.addCleanup(keyring_item.delete)
-
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        self.assertFalse([secret for secret in (EMAIL, API_TOKEN, APP_PASSWORD) if secret in log],
-                         "a credential reached the log")
-        self.assertEqual(status, 0, log)
 
     def shown_names(self, panel):
         """The names of the result rows on show; empty while rows come and go."""
@@ -123,7 +108,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         for kind in ("repositories", "repositories in bakery", "repositories in dormant",
                      "mergeRequests", "mergeRequests in bakery", "mergeRequests in dormant"):
             self.assertGreaterEqual(self.bitbucket.count(kind), 1, kind)
-        self.quit(app)
+        self.quit(app, SECRETS)
 
         step("start again: the stored account lists the same")
         asked = self.bitbucket.count("mergeRequests in bakery")
@@ -131,7 +116,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         self.panel_shows_both_workspaces(tree)
         self.assertGreater(self.bitbucket.count("mergeRequests in bakery"), asked)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
         for kind in ("removed", "unknown", "malformed", "unauthorized"):
             self.assertEqual(self.bitbucket.count(kind), 0, kind)
 
@@ -147,7 +132,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         self.assertGreaterEqual(self.bitbucket.count("unauthorized"), 1)
         self.assertEqual(self.bitbucket.count("removed"), 0)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
 
 if __name__ == "__main__":

@@ -18,11 +18,12 @@ import dbus
 
 import accessibility
 from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, Tray, drawn, opened_urls,
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, drawn, opened_urls,
                              read_settings, remove_settings, screenshot,
                              show_panel_with_the_shortcut, snapshot, step, visible_windows,
                              wait_for, windows, write_settings)
 import keyring_item
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
 
 ONBOARDING = "Welcome to Mirevale!"
@@ -40,6 +41,8 @@ GITLAB_TOKEN = "glpat-first-day"
 BITBUCKET_EMAIL = "carl.first-day@example.com"
 BITBUCKET_TOKEN = "ATATT-first-day"
 WRONG_TOKEN = "ghp-mistyped"
+# The e-mail address is no secret, but personal: it stays out of the log too.
+SECRETS = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_TOKEN, BITBUCKET_EMAIL, WRONG_TOKEN)
 
 ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
 ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa / Crème brûlée",
@@ -83,32 +86,13 @@ def pinned_ids():
     return [value for value in values if value != "@Invalid()"]
 
 
-class FirstDayTest(unittest.TestCase):
+class FirstDayTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_EMAIL, BITBUCKET_TOKEN)
         self.addCleanup(self.providers.close)
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute Eacute")
         remove_settings()  # each case starts from nothing stored
-
-    def start(self, *arguments):
-        app = App(*arguments, environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        # The e-mail address is no secret, but personal: it stays out too.
-        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_TOKEN, BITBUCKET_EMAIL, WRONG_TOKEN)
-        self.assertFalse([secret for secret in secrets if secret in log],
-                         "a credential reached the log")
-        self.assertEqual(status, 0, log)
 
     # -- windows
 
@@ -396,7 +380,7 @@ class FirstDayTest(unittest.TestCase):
                             zip(self.providers.counts("mergeRequests"), asked)))
         self.assertEqual(self.providers.counts("unauthorized"), (1, 0, 0))
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def reset(self):
         step('"-reset-data" clears everything')
@@ -405,7 +389,7 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the onboarding again", lambda: visible_windows(ONBOARDING))
         self.assertEqual(read_settings(), [])
         self.assertEqual(keyring_items(), [])
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_first_day(self):
         started = time.monotonic()
@@ -415,7 +399,7 @@ class FirstDayTest(unittest.TestCase):
         chosen = self.search(tree)
         pinned = self.pin_and_copy(tree, chosen)
         self.cache(tree)
-        self.quit(app)
+        self.quit(app, SECRETS)
         self.second_start(pinned[0])
         self.reset()
         print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
@@ -471,7 +455,7 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the pin", lambda: self.results(panel)[:1]
                  and self.results(panel)[0][:2] == ("Pinned", chosen))
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
         stored = json.loads(keyring_item.read())
         self.assertEqual(sorted(entry["username"] for entry in stored), ["ana", "bea"])
         self.assertEqual(len(pinned_ids()), 1)
@@ -486,7 +470,7 @@ class FirstDayTest(unittest.TestCase):
         panel = show_panel_with_the_shortcut()
         wait_for("the panel's content", lambda: drawn(panel))
         self.hide_panel_with_the_shortcut()
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_quit_on_the_licence(self):
         """Quit ends the program cleanly and stores no answer to the licence."""

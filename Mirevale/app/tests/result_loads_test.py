@@ -21,8 +21,9 @@ import unittest
 
 import accessibility
 from accessibility import key
-from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, read_settings, remove_settings,
-                             screenshot, step, wait_for, write_settings)
+from desktop_session import (CTRL_SHIFT_SPACE, read_settings, remove_settings, screenshot, step,
+                             wait_for, write_settings)
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
@@ -31,6 +32,7 @@ import keyring_item  # noqa: E402
 
 GITHUB_TOKEN = "ghp-result-loads"
 GITLAB_TOKEN = "glpat-result-loads"
+SECRETS = (GITHUB_TOKEN, GITLAB_TOKEN)
 ACCOUNT_ID = "5F0C2A9E-7B41-4C8D-9E2F-3A6B1D4C8E70"
 REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site"]
 TAB_SWITCHES = 24  # an even number: the Repositories tab is on display at the end
@@ -64,15 +66,13 @@ def count(app, *messages):
     return sum(app.messages().count(message) for message in messages)
 
 
-class ResultLoadsTest(unittest.TestCase):
+class ResultLoadsTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, "carl@example.com", "ATATT-loads")
         self.addCleanup(self.providers.close)
         # One page a list: each call is one request.
         self.providers.github.PAGE = 100
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute")
         remove_settings()
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
@@ -86,21 +86,6 @@ class ResultLoadsTest(unittest.TestCase):
 
     def github_entry(self, account_id=ACCOUNT_ID):
         return entry(account_id, "github", self.providers.github, GITHUB_TOKEN, "ana")
-
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        self.assertFalse([token for token in (GITHUB_TOKEN, GITLAB_TOKEN) if token in log],
-                         "a token reached the log")
-        self.assertEqual(status, 0, log)
 
     def wait_for_results(self, panel, expected):
         try:
@@ -154,7 +139,7 @@ class ResultLoadsTest(unittest.TestCase):
             key("ctrl+r")
         self.wait_for_results(panel, REPOSITORIES)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_refreshes_share_the_next_call(self):
         github = self.providers.github
@@ -185,7 +170,7 @@ class ResultLoadsTest(unittest.TestCase):
         self.wait_for_results(panel, REPOSITORIES)
         self.assertEqual(github.count("repositories"), 3)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def accounts_tab(self, tree):
         self.tray.click("Preferences")
@@ -227,7 +212,7 @@ class ResultLoadsTest(unittest.TestCase):
                  == ["127.0.0.1, ana"])
         self.assertEqual(keyring_item.read(), b"[" + first + b"]")
         self.assertEqual(self.providers.gitlab.count(), 0)
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_pins_of_an_unreadable_entry_stay(self):
         unreadable_id = "0B7E4C1A-2D3F-4A5B-8C9D-0E1F2A3B4C5D"
@@ -251,7 +236,7 @@ class ResultLoadsTest(unittest.TestCase):
         # result gone from GitHub, which the next complete list drops.
         self.assertEqual([sorted(ids) for ids in pins], [sorted([listed, not_loaded, gone])])
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
 
 if __name__ == "__main__":
