@@ -14,7 +14,7 @@ import sys
 import unittest
 
 import accessibility
-from accessibility import key, type_text
+from accessibility import key, type_text, wait_for_results
 from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
                              write_settings)
 from program_test_case import ProgramTestCase
@@ -47,21 +47,6 @@ class BitbucketWorkspacesTest(ProgramTestCase):
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         self.addCleanup(keyring_item.delete)
 
-    def shown_names(self, panel):
-        """The names of the result rows on show; empty while rows come and go."""
-        try:
-            lists = panel.find_all("Results", "list")
-            return sorted(node.name for node in lists[0].children()
-                          if node.role == "list item" and node.showing()) if lists else []
-        except Exception:  # a row that went away while it was read
-            return []
-
-    def wait_for_rows(self, panel, names):
-        try:
-            wait_for(f"the rows {names}", lambda: self.shown_names(panel) == names)
-        except AssertionError:
-            raise AssertionError(f"the rows are {self.shown_names(panel)}, not {names}") from None
-
     def add_account_through_the_sheet(self, tree):
         step("add the Bitbucket account through the sign-in sheet")
         self.tray.click("Preferences")
@@ -88,9 +73,9 @@ class BitbucketWorkspacesTest(ProgramTestCase):
 
     def panel_shows_both_workspaces(self, tree):
         panel = accessibility.show_panel(tree)
-        self.wait_for_rows(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         key("Tab")
-        self.wait_for_rows(panel, PULL_REQUESTS)
+        wait_for_results(panel, PULL_REQUESTS)
         return panel
 
     def test_two_workspaces_through_the_sheet_and_after_a_restart(self):

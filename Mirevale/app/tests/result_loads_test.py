@@ -20,7 +20,7 @@ import sys
 import unittest
 
 import accessibility
-from accessibility import key
+from accessibility import key, wait_for_results
 from desktop_session import (CTRL_SHIFT_SPACE, read_settings, remove_settings, screenshot, step,
                              wait_for, write_settings)
 from program_test_case import ProgramTestCase
@@ -51,16 +51,6 @@ def item_id(account_id, provider_id):
     return base64.b64encode(f"{account_id}-{provider_id}".encode()).decode()
 
 
-def result_names(panel):
-    """The names of the shown rows of the result list; empty while rows come and go."""
-    try:
-        lists = panel.find_all("Results", "list")
-        return sorted(node.name for node in lists[0].children()
-                      if node.role == "list item" and node.showing()) if lists else []
-    except Exception:  # a row that went away while it was read
-        return []
-
-
 def count(app, *messages):
     """How many of the program's log lines are one of these."""
     return sum(app.messages().count(message) for message in messages)
@@ -86,12 +76,6 @@ class ResultLoadsTest(ProgramTestCase):
 
     def github_entry(self, account_id=ACCOUNT_ID):
         return entry(account_id, "github", self.providers.github, GITHUB_TOKEN, "ana")
-
-    def wait_for_results(self, panel, expected):
-        try:
-            wait_for("the results", lambda: result_names(panel) == sorted(expected))
-        except AssertionError:
-            raise AssertionError(f"the results are {result_names(panel)}, not {expected}") from None
 
     @staticmethod
     def settled_loads(app):
@@ -137,7 +121,7 @@ class ResultLoadsTest(ProgramTestCase):
             # tab shows the failure, and a refresh gets the answer.
             print(f"{given_up} loads gave up while held; refreshing", flush=True)
             key("ctrl+r")
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         key("Escape")
         self.quit(app, SECRETS)
 
@@ -146,7 +130,7 @@ class ResultLoadsTest(ProgramTestCase):
         self.store(self.github_entry())
         app, tree = self.start()
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(github.count("repositories"), 1)
 
         step(f"{REFRESHES} refreshes while GitHub holds its answers")
@@ -167,7 +151,7 @@ class ResultLoadsTest(ProgramTestCase):
         wait_for("the next call", lambda: github.count("repositories") == 3)
         wait_for("the last refresh done",
                  lambda: count(app, "[search] info: finished loading results") == 2)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(github.count("repositories"), 3)
         key("Escape")
         self.quit(app, SECRETS)
@@ -187,7 +171,7 @@ class ResultLoadsTest(ProgramTestCase):
 
         step("the panel lists the first account's results; the repeat is not asked")
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(self.providers.gitlab.count(), 0)
         key("Escape")
 
@@ -227,7 +211,7 @@ class ResultLoadsTest(ProgramTestCase):
                         f"pinnedResults.repository={listed}, {not_loaded}, {gone}"])
         app, tree = self.start()
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         wait_for("the load's end", lambda: [line for line in app.messages()
                                             if line.startswith("[search] error: failed to load")])
         pins = [line.split("=", 1)[1].split(", ") for line in read_settings()
