@@ -9,20 +9,15 @@ a restart. An account saved with an app password, which Bitbucket Cloud
 refuses now, is told in the panel's error popover what to do.
 """
 import json
-import os
-import sys
 import unittest
 
 import accessibility
 from accessibility import key, type_text, wait_for_results
 from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
                              write_settings)
+import keyring_item
 from program_test_case import ProgramTestCase
 from provider_servers import Providers
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 EMAIL = "carl.workspaces@example.com"
 API_TOKEN = "ATATT-workspaces"

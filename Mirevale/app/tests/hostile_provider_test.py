@@ -18,7 +18,6 @@ import json
 import os
 import re
 import subprocess
-import sys
 import threading
 import time
 import unittest
@@ -30,12 +29,9 @@ import accessibility
 from accessibility import key, settle, type_text
 from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, opened_urls, screenshot, step,
                              visible_windows, wait_for, write_settings)
+import keyring_item
 from program_test_case import ProgramTestCase
 from provider_servers import GITHUB_ACCOUNT, GitHubServer
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 TOKEN = "ghp-hostile"
 HUGE_NAME = "n" * (1 << 20)  # one word of a megabyte, as no provider allows

@@ -15,20 +15,15 @@ The accounts tab with a repeat selected is saved to $ARTIFACTS.
 """
 import base64
 import json
-import os
-import sys
 import unittest
 
 import accessibility
 from accessibility import key, wait_for_results
 from desktop_session import (CTRL_SHIFT_SPACE, read_settings, remove_settings, screenshot, step,
                              wait_for, write_settings)
+import keyring_item
 from program_test_case import ProgramTestCase
 from provider_servers import Providers
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 GITHUB_TOKEN = "ghp-result-loads"
 GITLAB_TOKEN = "glpat-result-loads"
