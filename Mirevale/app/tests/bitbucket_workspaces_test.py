@@ -44,9 +44,7 @@ class BitbucketWorkspacesTest(ProgramTestCase):
 
     def add_account_through_the_sheet(self, tree):
         step("add the Bitbucket account through the sign-in sheet")
-        self.tray.click("Preferences")
-        tree.find("General", "frame").find("Accounts", "push button").click()
-        window = tree.find("Accounts", "frame")
+        window = self.accounts_tab(tree)
         window.find("Add account", "push button").click()
         window.find("Bitbucket", "push button").click()
         for name, value in (("URL", self.bitbucket.base_url), ("Email", EMAIL)):

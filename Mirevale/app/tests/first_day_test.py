@@ -155,12 +155,6 @@ class FirstDayTest(ProgramTestCase):
         wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
         self.assertIsNone(app.process.poll(), "the program ended after done")
 
-    def open_accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = self.window(tree, "General")
-        window.find("Accounts", "push button").click()
-        return self.window(tree, "Accounts")
-
     def add_account(self, window, provider, fields, secret, wrong_secret=None):
         """Through the add button's popover and the provider's sheet; the
         secret goes in the password field, which shows a screen reader its
@@ -208,7 +202,7 @@ class FirstDayTest(ProgramTestCase):
 
     def add_accounts(self, tree):
         step("open preferences from the tray")
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         self.assertEqual(self.accounts_in(window), [])
         self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
                          GITHUB_TOKEN, wrong_secret=WRONG_TOKEN)
@@ -363,7 +357,7 @@ class FirstDayTest(ProgramTestCase):
         self.assertNotIn("[onboarding] default: launched for the first time, load onboarding window",
                          app.messages())
         self.assertFalse(windows(ONBOARDING), "the second start made an onboarding window")
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
         asked = self.providers.counts("mergeRequests")
@@ -417,7 +411,7 @@ class FirstDayTest(ProgramTestCase):
         self.addCleanup(keyring_item.delete)
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         app, tree = self.start()
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
                          GITHUB_TOKEN)
         wait_for("the account", lambda: self.accounts_in(window) == ACCOUNTS[:1])

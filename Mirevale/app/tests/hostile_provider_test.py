@@ -145,12 +145,6 @@ class HostileProviderTest(ProgramTestCase):
         # A stored name of a megabyte is in the log: its end is enough.
         return log[-3000:]
 
-    def accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = tree.find("General", "frame")
-        window.find("Accounts", "push button").click()
-        return tree.find("Accounts", "frame")
-
     def open_sign_in(self, window, url):
         window.find("Add account", "push button").click()
         window.find("GitHub", "push button").click()

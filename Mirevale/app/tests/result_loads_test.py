@@ -151,12 +151,6 @@ class ResultLoadsTest(ProgramTestCase):
         key("Escape")
         self.quit(app, SECRETS)
 
-    def accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = tree.find("General", "frame")
-        window.find("Accounts", "push button").click()
-        return tree.find("Accounts", "frame")
-
     def test_repeated_ids_are_rows_of_their_own(self):
         first = self.github_entry()
         # The same id in small letters, for another account at GitLab.

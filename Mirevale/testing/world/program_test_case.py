@@ -1,7 +1,8 @@
 """The test case of the tests that drive the real program through its tray
 menu and the accessibility tree (desktop-world.sh --accessibility): the
 stand-in tray host and the accessibility bus for each case, the program
-started until it is ready, and quit from the tray with no secret in its log.
+started until it is ready, its Accounts tab opened from the tray, and the
+program quit from the tray with no secret in its log.
 """
 import unittest
 
@@ -23,6 +24,12 @@ class ProgramTestCase(unittest.TestCase):
         self.tray.wait_for_item()
         app.wait_until_ready()
         return app, self.bus.application("Mirevale")
+
+    def accounts_tab(self, tree):
+        """The preferences, opened from the tray menu, on their Accounts tab."""
+        self.tray.click("Preferences")
+        tree.find("General", "frame").find("Accounts", "push button").click()
+        return tree.find("Accounts", "frame")
 
     def quit(self, app, secrets):
         """Quits from the tray menu: the program ends with 0, and none of the
