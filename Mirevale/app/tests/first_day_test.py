@@ -10,7 +10,6 @@ quitting. The windows are driven through the accessibility tree and xdotool;
 screenshots go to $ARTIFACTS.
 """
 import json
-import subprocess
 import time
 import unittest
 
@@ -18,7 +17,7 @@ import dbus
 
 import accessibility
 from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, drawn, opened_urls,
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, clipboard, drawn, opened_urls,
                              read_settings, remove_settings, screenshot,
                              show_panel_with_the_shortcut, snapshot, step, visible_windows,
                              wait_for, windows, write_settings)
@@ -67,12 +66,6 @@ def keyring_items():
     unlocked, locked = service.SearchItems(dbus.Dictionary({}, signature="ss"),
                                            dbus_interface="org.freedesktop.Secret.Service")
     return list(unlocked) + list(locked)
-
-
-def clipboard():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            text=True, timeout=5)
-    return result.stdout if result.returncode == 0 else result.stderr
 
 
 def settings_with(prefix):

@@ -27,8 +27,8 @@ import dbus
 
 import accessibility
 from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, opened_urls, screenshot, step,
-                             visible_windows, wait_for, write_settings)
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, clipboard, opened_urls, screenshot,
+                             step, visible_windows, wait_for, write_settings)
 import keyring_item
 from program_test_case import ProgramTestCase
 from provider_servers import GITHUB_ACCOUNT, GitHubServer
@@ -70,12 +70,6 @@ def stored_account(server, username, url=None):
 def store_accounts(*accounts):
     keyring_item.delete()
     keyring_item.write(json.dumps(list(accounts)).encode())
-
-
-def clipboard():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            text=True, timeout=5)
-    return result.stdout if result.returncode == 0 else result.stderr
 
 
 def set_clipboard(text):
