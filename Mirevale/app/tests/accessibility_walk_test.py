@@ -16,7 +16,7 @@ import subprocess
 import unittest
 
 import accessibility
-from accessibility import key, type_text
+from accessibility import fill, key, type_text
 from desktop_session import remove_settings, step, visible_windows, wait_for
 from program_test_case import ProgramTestCase
 from provider_servers import Providers
@@ -109,11 +109,7 @@ class AccessibilityWalkTest(ProgramTestCase):
     def add_account(self, window, provider, url, token):
         window.find("Add account", "push button").click()
         window.find(provider, "push button").click()
-        field = window.find("URL", "text")
-        field.click()
-        key("ctrl+a")
-        type_text(url)
-        wait_for("the address typed", lambda: field.text() == url)
+        fill(window, "URL", url)
         window.find("Token", "password text").click()
         type_text(token)
         window.find("Sign in", "push button").click()

@@ -12,7 +12,7 @@ import json
 import unittest
 
 import accessibility
-from accessibility import key, type_text, wait_for_results
+from accessibility import fill, key, type_text, wait_for_results
 from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
                              write_settings)
 import keyring_item
@@ -48,11 +48,7 @@ class BitbucketWorkspacesTest(ProgramTestCase):
         window.find("Add account", "push button").click()
         window.find("Bitbucket", "push button").click()
         for name, value in (("URL", self.bitbucket.base_url), ("Email", EMAIL)):
-            field = window.find(name, "text")
-            field.click()
-            key("ctrl+a")
-            type_text(value)
-            wait_for(f"{name} typed", lambda: field.text() == value)
+            fill(window, name, value)
         window.find("Required scopes: read:user:bitbucket, read:workspace:bitbucket, "
                     "read:repository:bitbucket, read:pullrequest:bitbucket", "label")
         password = window.find("API token", "password text")

@@ -16,7 +16,7 @@ import unittest
 import dbus
 
 import accessibility
-from accessibility import key, settle, type_text
+from accessibility import fill, key, settle, type_text
 from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, clipboard, drawn, opened_urls,
                              read_settings, remove_settings, screenshot,
                              show_panel_with_the_shortcut, snapshot, step, visible_windows,
@@ -157,11 +157,7 @@ class FirstDayTest(ProgramTestCase):
         window.find(provider, "push button").click()
         sign_in = window.find("Sign in", "push button")
         for name, value in fields:
-            field = window.find(name, "text")
-            field.click()
-            key("ctrl+a")
-            type_text(value)
-            wait_for(f"{name} typed", lambda: field.text() == value)
+            fill(window, name, value)
         password = window.find("API token" if provider == "Bitbucket" else "Token", "password text")
 
         server = {"GitHub": self.providers.github, "GitLab": self.providers.gitlab,

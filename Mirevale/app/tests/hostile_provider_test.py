@@ -26,7 +26,7 @@ import uuid
 import dbus
 
 import accessibility
-from accessibility import key, settle, type_text
+from accessibility import fill, key, settle, type_text
 from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, clipboard, opened_urls, screenshot,
                              step, visible_windows, wait_for, write_settings)
 import keyring_item
@@ -142,11 +142,7 @@ class HostileProviderTest(ProgramTestCase):
     def open_sign_in(self, window, url):
         window.find("Add account", "push button").click()
         window.find("GitHub", "push button").click()
-        field = window.find("URL", "text")
-        field.click()
-        key("ctrl+a")
-        type_text(url)
-        wait_for("the address typed", lambda: field.text() == url)
+        fill(window, "URL", url)
         return window.find("Token", "password text")
 
     def sign_in_error(self, window):

@@ -193,6 +193,16 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
 
 
+def fill(window, name, text):
+    """Types the text over what the window's text field of that name holds, and
+    waits until the field holds it."""
+    field = window.find(name, "text")
+    field.click()
+    key("ctrl+a")
+    type_text(text)
+    wait_for(f"{name} typed", lambda: field.text() == text)
+
+
 def settle(seconds=0.3):
     """A short pause for a frame to be drawn before a screenshot; never to wait for a state."""
     time.sleep(seconds)
