@@ -9,7 +9,8 @@ keyring as a hand-edited item would hold them:
 - names with line breaks, NUL and bidirectional overrides: one line each, in
   the order they were written, on screen and for a screen reader;
 - result addresses that are no web addresses: neither copied nor opened;
-- a password in a base address: refused at sign-in, and never shown when stored;
+- a password in a base address: refused at sign-in, never shown when stored,
+  and never logged;
 - a pasted token with a line break or spaces around it signs in; one with a
   space inside gets a message that says so.
 Screenshots go to $ARTIFACTS.
@@ -345,7 +346,7 @@ class HostileProviderTest(ProgramTestCase):
         self.assertEqual(github.count("account"), 0)
         settle()
         screenshot("password-sign-in.png")
-        self.quit(app, [TOKEN])
+        self.quit(app, [TOKEN, "hunter2"])
 
     # -- pasted tokens
 
