@@ -16,12 +16,14 @@ import subprocess
 import unittest
 
 import accessibility
-from accessibility import key, type_text
-from desktop_session import App, Tray, remove_settings, step, visible_windows, wait_for
+from accessibility import fill, key, type_text
+from desktop_session import remove_settings, step, visible_windows, wait_for
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
 
 GITHUB_TOKEN = "ghp-walk"
 GITLAB_TOKEN = "glpat-walk"
+SECRETS = (GITHUB_TOKEN, GITLAB_TOKEN)
 
 # Roles a screen reader stops at and reads by name.
 NAMED_ROLES = {"push button", "toggle button", "check box", "radio button", "text",
@@ -45,13 +47,11 @@ class Expected:
         return node if len(node) == 3 else (node[0], node[1], None)
 
 
-class AccessibilityWalkTest(unittest.TestCase):
+class AccessibilityWalkTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, "walk@example.com", "ATATT-walk")
         self.addCleanup(self.providers.close)
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         remove_settings()
 
     # -- the walk
@@ -106,21 +106,10 @@ class AccessibilityWalkTest(unittest.TestCase):
 
     # -- the program
 
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
     def add_account(self, window, provider, url, token):
         window.find("Add account", "push button").click()
         window.find(provider, "push button").click()
-        field = window.find("URL", "text")
-        field.click()
-        key("ctrl+a")
-        type_text(url)
-        wait_for("the address typed", lambda: field.text() == url)
+        fill(window, "URL", url)
         window.find("Token", "password text").click()
         type_text(token)
         window.find("Sign in", "push button").click()
@@ -324,8 +313,7 @@ class AccessibilityWalkTest(unittest.TestCase):
             optional=[("push button", "Pin")],
         ), "the panel: errors")
 
-        self.tray.click("Quit")
-        self.assertEqual(app.wait_for_exit(), 0, "\n".join(app.lines()))
+        self.quit(app, SECRETS)
 
 
 if __name__ == "__main__":

@@ -9,23 +9,20 @@ a restart. An account saved with an app password, which Bitbucket Cloud
 refuses now, is told in the panel's error popover what to do.
 """
 import json
-import os
-import sys
 import unittest
 
 import accessibility
-from accessibility import key, type_text
-from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, screenshot, step, visible_windows,
-                             wait_for, write_settings)
+from accessibility import fill, key, type_text, wait_for_results
+from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
+                             write_settings)
+import keyring_item
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 EMAIL = "carl.workspaces@example.com"
 API_TOKEN = "ATATT-workspaces"
 APP_PASSWORD = "app-password-of-2024"
+SECRETS = (EMAIL, API_TOKEN, APP_PASSWORD)
 
 REPOSITORIES = ["bakery/ops-scripts", "carl/cafe-api"]
 PULL_REQUESTS = ["Crème option for the API", "Rotate the oven logs"]
@@ -34,62 +31,24 @@ APP_PASSWORD_ERROR = ("Bitbucket (carl): Bitbucket Cloud no longer accepts app p
                       "API token")
 
 
-class BitbucketWorkspacesTest(unittest.TestCase):
+class BitbucketWorkspacesTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers("ghp-unused", "glpat-unused", EMAIL, API_TOKEN)
         self.addCleanup(self.providers.close)
         self.bitbucket = self.providers.bitbucket
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute Eacute")
         # Past the onboarding, with the shortcut that shows the panel.
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         self.addCleanup(keyring_item.delete)
 
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        self.assertFalse([secret for secret in (EMAIL, API_TOKEN, APP_PASSWORD) if secret in log],
-                         "a credential reached the log")
-        self.assertEqual(status, 0, log)
-
-    def shown_names(self, panel):
-        """The names of the result rows on show; empty while rows come and go."""
-        try:
-            lists = panel.find_all("Results", "list")
-            return sorted(node.name for node in lists[0].children()
-                          if node.role == "list item" and node.showing()) if lists else []
-        except Exception:  # a row that went away while it was read
-            return []
-
-    def wait_for_rows(self, panel, names):
-        try:
-            wait_for(f"the rows {names}", lambda: self.shown_names(panel) == names)
-        except AssertionError:
-            raise AssertionError(f"the rows are {self.shown_names(panel)}, not {names}") from None
-
     def add_account_through_the_sheet(self, tree):
         step("add the Bitbucket account through the sign-in sheet")
-        self.tray.click("Preferences")
-        tree.find("General", "frame").find("Accounts", "push button").click()
-        window = tree.find("Accounts", "frame")
+        window = self.accounts_tab(tree)
         window.find("Add account", "push button").click()
         window.find("Bitbucket", "push button").click()
         for name, value in (("URL", self.bitbucket.base_url), ("Email", EMAIL)):
-            field = window.find(name, "text")
-            field.click()
-            key("ctrl+a")
-            type_text(value)
-            wait_for(f"{name} typed", lambda: field.text() == value)
+            fill(window, name, value)
         window.find("Required scopes: read:user:bitbucket, read:workspace:bitbucket, "
                     "read:repository:bitbucket, read:pullrequest:bitbucket", "label")
         password = window.find("API token", "password text")
@@ -103,9 +62,9 @@ class BitbucketWorkspacesTest(unittest.TestCase):
 
     def panel_shows_both_workspaces(self, tree):
         panel = accessibility.show_panel(tree)
-        self.wait_for_rows(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         key("Tab")
-        self.wait_for_rows(panel, PULL_REQUESTS)
+        wait_for_results(panel, PULL_REQUESTS)
         return panel
 
     def test_two_workspaces_through_the_sheet_and_after_a_restart(self):
@@ -123,7 +82,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         for kind in ("repositories", "repositories in bakery", "repositories in dormant",
                      "mergeRequests", "mergeRequests in bakery", "mergeRequests in dormant"):
             self.assertGreaterEqual(self.bitbucket.count(kind), 1, kind)
-        self.quit(app)
+        self.quit(app, SECRETS)
 
         step("start again: the stored account lists the same")
         asked = self.bitbucket.count("mergeRequests in bakery")
@@ -131,7 +90,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         self.panel_shows_both_workspaces(tree)
         self.assertGreater(self.bitbucket.count("mergeRequests in bakery"), asked)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
         for kind in ("removed", "unknown", "malformed", "unauthorized"):
             self.assertEqual(self.bitbucket.count(kind), 0, kind)
 
@@ -147,7 +106,7 @@ class BitbucketWorkspacesTest(unittest.TestCase):
         self.assertGreaterEqual(self.bitbucket.count("unauthorized"), 1)
         self.assertEqual(self.bitbucket.count("removed"), 0)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
 
 if __name__ == "__main__":

@@ -10,19 +10,19 @@ quitting. The windows are driven through the accessibility tree and xdotool;
 screenshots go to $ARTIFACTS.
 """
 import json
-import subprocess
 import time
 import unittest
 
 import dbus
 
 import accessibility
-from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, Tray, drawn, opened_urls,
+from accessibility import fill, key, settle, type_text
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, clipboard, drawn, opened_urls,
                              read_settings, remove_settings, screenshot,
                              show_panel_with_the_shortcut, snapshot, step, visible_windows,
                              wait_for, windows, write_settings)
 import keyring_item
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
 
 ONBOARDING = "Welcome to Mirevale!"
@@ -40,6 +40,8 @@ GITLAB_TOKEN = "glpat-first-day"
 BITBUCKET_EMAIL = "carl.first-day@example.com"
 BITBUCKET_TOKEN = "ATATT-first-day"
 WRONG_TOKEN = "ghp-mistyped"
+# The e-mail address is no secret, but personal: it stays out of the log too.
+SECRETS = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_TOKEN, BITBUCKET_EMAIL, WRONG_TOKEN)
 
 ACCOUNTS = ["127.0.0.1, ana", "127.0.0.1, bea", "127.0.0.1, carl"]
 ALL_REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site", "Béa / Crème brûlée",
@@ -66,12 +68,6 @@ def keyring_items():
     return list(unlocked) + list(locked)
 
 
-def clipboard():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            text=True, timeout=5)
-    return result.stdout if result.returncode == 0 else result.stderr
-
-
 def settings_with(prefix):
     return [line for line in read_settings() if line.startswith(prefix)]
 
@@ -83,32 +79,13 @@ def pinned_ids():
     return [value for value in values if value != "@Invalid()"]
 
 
-class FirstDayTest(unittest.TestCase):
+class FirstDayTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_EMAIL, BITBUCKET_TOKEN)
         self.addCleanup(self.providers.close)
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute Eacute")
         remove_settings()  # each case starts from nothing stored
-
-    def start(self, *arguments):
-        app = App(*arguments, environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        # The e-mail address is no secret, but personal: it stays out too.
-        secrets = (GITHUB_TOKEN, GITLAB_TOKEN, BITBUCKET_TOKEN, BITBUCKET_EMAIL, WRONG_TOKEN)
-        self.assertFalse([secret for secret in secrets if secret in log],
-                         "a credential reached the log")
-        self.assertEqual(status, 0, log)
 
     # -- windows
 
@@ -171,12 +148,6 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the onboarding to close", lambda: not visible_windows(ONBOARDING))
         self.assertIsNone(app.process.poll(), "the program ended after done")
 
-    def open_accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = self.window(tree, "General")
-        window.find("Accounts", "push button").click()
-        return self.window(tree, "Accounts")
-
     def add_account(self, window, provider, fields, secret, wrong_secret=None):
         """Through the add button's popover and the provider's sheet; the
         secret goes in the password field, which shows a screen reader its
@@ -186,11 +157,7 @@ class FirstDayTest(unittest.TestCase):
         window.find(provider, "push button").click()
         sign_in = window.find("Sign in", "push button")
         for name, value in fields:
-            field = window.find(name, "text")
-            field.click()
-            key("ctrl+a")
-            type_text(value)
-            wait_for(f"{name} typed", lambda: field.text() == value)
+            fill(window, name, value)
         password = window.find("API token" if provider == "Bitbucket" else "Token", "password text")
 
         server = {"GitHub": self.providers.github, "GitLab": self.providers.gitlab,
@@ -224,7 +191,7 @@ class FirstDayTest(unittest.TestCase):
 
     def add_accounts(self, tree):
         step("open preferences from the tray")
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         self.assertEqual(self.accounts_in(window), [])
         self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
                          GITHUB_TOKEN, wrong_secret=WRONG_TOKEN)
@@ -379,7 +346,7 @@ class FirstDayTest(unittest.TestCase):
         self.assertNotIn("[onboarding] default: launched for the first time, load onboarding window",
                          app.messages())
         self.assertFalse(windows(ONBOARDING), "the second start made an onboarding window")
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         wait_for("three accounts", lambda: len(self.accounts_in(window)) == 3)
         self.assertEqual(self.accounts_in(window), ACCOUNTS)
         asked = self.providers.counts("mergeRequests")
@@ -396,7 +363,7 @@ class FirstDayTest(unittest.TestCase):
                             zip(self.providers.counts("mergeRequests"), asked)))
         self.assertEqual(self.providers.counts("unauthorized"), (1, 0, 0))
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def reset(self):
         step('"-reset-data" clears everything')
@@ -405,7 +372,7 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the onboarding again", lambda: visible_windows(ONBOARDING))
         self.assertEqual(read_settings(), [])
         self.assertEqual(keyring_items(), [])
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_first_day(self):
         started = time.monotonic()
@@ -415,7 +382,7 @@ class FirstDayTest(unittest.TestCase):
         chosen = self.search(tree)
         pinned = self.pin_and_copy(tree, chosen)
         self.cache(tree)
-        self.quit(app)
+        self.quit(app, SECRETS)
         self.second_start(pinned[0])
         self.reset()
         print(f"first day: {time.monotonic() - started:.1f} s; screenshots in {ARTIFACTS}",
@@ -433,7 +400,7 @@ class FirstDayTest(unittest.TestCase):
         self.addCleanup(keyring_item.delete)
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         app, tree = self.start()
-        window = self.open_accounts_tab(tree)
+        window = self.accounts_tab(tree)
         self.add_account(window, "GitHub", [("URL", self.providers.github.base_url)],
                          GITHUB_TOKEN)
         wait_for("the account", lambda: self.accounts_in(window) == ACCOUNTS[:1])
@@ -471,7 +438,7 @@ class FirstDayTest(unittest.TestCase):
         wait_for("the pin", lambda: self.results(panel)[:1]
                  and self.results(panel)[0][:2] == ("Pinned", chosen))
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
         stored = json.loads(keyring_item.read())
         self.assertEqual(sorted(entry["username"] for entry in stored), ["ana", "bea"])
         self.assertEqual(len(pinned_ids()), 1)
@@ -486,7 +453,7 @@ class FirstDayTest(unittest.TestCase):
         panel = show_panel_with_the_shortcut()
         wait_for("the panel's content", lambda: drawn(panel))
         self.hide_panel_with_the_shortcut()
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_quit_on_the_licence(self):
         """Quit ends the program cleanly and stores no answer to the licence."""

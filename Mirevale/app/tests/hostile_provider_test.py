@@ -9,7 +9,8 @@ keyring as a hand-edited item would hold them:
 - names with line breaks, NUL and bidirectional overrides: one line each, in
   the order they were written, on screen and for a screen reader;
 - result addresses that are no web addresses: neither copied nor opened;
-- a password in a base address: refused at sign-in, and never shown when stored;
+- a password in a base address: refused at sign-in, never shown when stored,
+  and never logged;
 - a pasted token with a line break or spaces around it signs in; one with a
   space inside gets a message that says so.
 Screenshots go to $ARTIFACTS.
@@ -18,7 +19,6 @@ import json
 import os
 import re
 import subprocess
-import sys
 import threading
 import time
 import unittest
@@ -27,14 +27,12 @@ import uuid
 import dbus
 
 import accessibility
-from accessibility import key, settle, type_text
-from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, App, Tray, opened_urls, screenshot,
+from accessibility import fill, key, settle, type_text
+from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, clipboard, opened_urls, screenshot,
                              step, visible_windows, wait_for, write_settings)
+import keyring_item
+from program_test_case import ProgramTestCase
 from provider_servers import GITHUB_ACCOUNT, GitHubServer
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 TOKEN = "ghp-hostile"
 HUGE_NAME = "n" * (1 << 20)  # one word of a megabyte, as no provider allows
@@ -73,12 +71,6 @@ def stored_account(server, username, url=None):
 def store_accounts(*accounts):
     keyring_item.delete()
     keyring_item.write(json.dumps(list(accounts)).encode())
-
-
-def clipboard():
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
-                            text=True, timeout=5)
-    return result.stdout if result.returncode == 0 else result.stderr
 
 
 def set_clipboard(text):
@@ -128,52 +120,30 @@ class MainThreadProbe:
         self.thread.join(10)
 
 
-class HostileProviderTest(unittest.TestCase):
+class HostileProviderTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
         keyring_item.delete()
         self.addCleanup(keyring_item.delete)
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
 
     def serve(self, server):
         self.addCleanup(server.close)
         return server
-
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
 
     def probe(self):
         probe = MainThreadProbe(self.tray.item)
         self.addCleanup(probe.stop)
         return probe
 
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        self.assertNotIn(TOKEN, log, "the token reached the log")
-        self.assertEqual(status, 0, log[-3000:])
-
-    def accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = tree.find("General", "frame")
-        window.find("Accounts", "push button").click()
-        return tree.find("Accounts", "frame")
+    def shown_log(self, log):
+        # A stored name of a megabyte is in the log: its end is enough.
+        return log[-3000:]
 
     def open_sign_in(self, window, url):
         window.find("Add account", "push button").click()
         window.find("GitHub", "push button").click()
-        field = window.find("URL", "text")
-        field.click()
-        key("ctrl+a")
-        type_text(url)
-        wait_for("the address typed", lambda: field.text() == url)
+        fill(window, "URL", url)
         return window.find("Token", "password text")
 
     def sign_in_error(self, window):
@@ -228,7 +198,7 @@ class HostileProviderTest(unittest.TestCase):
         self.assertTrue(refusals[0].endswith(
             ', username: ), msg: "the answer\'s user name has 1048576 characters, more than any '
             'provider allows (255)")'), refusals[0][-300:])
-        self.quit(app)
+        self.quit(app, [TOKEN])
 
     def test_a_stored_huge_user_name(self):
         """A hand-edited item holds a user name of a megabyte: the accounts
@@ -259,7 +229,7 @@ class HostileProviderTest(unittest.TestCase):
         screenshot("huge-name-errors.png")
         probe.report("the error popover with a 1 MB user name", started)
         key("Escape", "Escape")
-        self.quit(app)
+        self.quit(app, [TOKEN])
 
     # -- names that are more than one line of text
 
@@ -293,7 +263,7 @@ class HostileProviderTest(unittest.TestCase):
         self.assertEqual(window.find(description="Username value").name, "eve lyn x")
         settle()
         screenshot("control-characters-accounts.png")
-        self.quit(app)
+        self.quit(app, [TOKEN])
 
     # -- addresses that are no web addresses
 
@@ -347,7 +317,7 @@ class HostileProviderTest(unittest.TestCase):
                           if "refused" in line],
                          [f"[search] error: refused to {action} the url of result item (id: …): "
                           "not a web address" for _ in hostile for action in ("copy", "open")])
-        self.quit(app)
+        self.quit(app, [TOKEN])
 
     # -- a password in the base address
 
@@ -376,7 +346,7 @@ class HostileProviderTest(unittest.TestCase):
         self.assertEqual(github.count("account"), 0)
         settle()
         screenshot("password-sign-in.png")
-        self.quit(app)
+        self.quit(app, [TOKEN, "hunter2"])
 
     # -- pasted tokens
 
@@ -406,7 +376,7 @@ class HostileProviderTest(unittest.TestCase):
         window.find("127.0.0.1, ana", "list item")
         self.assertEqual((github.count("account"), github.count("unauthorized")), (1, 0))
         self.assertEqual(json.loads(keyring_item.read())[0]["token"], TOKEN)
-        self.quit(app)
+        self.quit(app, [TOKEN])
 
 
 if __name__ == "__main__":

@@ -15,22 +15,19 @@ The accounts tab with a repeat selected is saved to $ARTIFACTS.
 """
 import base64
 import json
-import os
-import sys
 import unittest
 
 import accessibility
-from accessibility import key
-from desktop_session import (CTRL_SHIFT_SPACE, App, Tray, read_settings, remove_settings,
-                             screenshot, step, wait_for, write_settings)
+from accessibility import key, wait_for_results
+from desktop_session import (CTRL_SHIFT_SPACE, read_settings, remove_settings, screenshot, step,
+                             wait_for, write_settings)
+import keyring_item
+from program_test_case import ProgramTestCase
 from provider_servers import Providers
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                "platform", "tests"))
-import keyring_item  # noqa: E402
 
 GITHUB_TOKEN = "ghp-result-loads"
 GITLAB_TOKEN = "glpat-result-loads"
+SECRETS = (GITHUB_TOKEN, GITLAB_TOKEN)
 ACCOUNT_ID = "5F0C2A9E-7B41-4C8D-9E2F-3A6B1D4C8E70"
 REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site"]
 TAB_SWITCHES = 24  # an even number: the Repositories tab is on display at the end
@@ -49,30 +46,18 @@ def item_id(account_id, provider_id):
     return base64.b64encode(f"{account_id}-{provider_id}".encode()).decode()
 
 
-def result_names(panel):
-    """The names of the shown rows of the result list; empty while rows come and go."""
-    try:
-        lists = panel.find_all("Results", "list")
-        return sorted(node.name for node in lists[0].children()
-                      if node.role == "list item" and node.showing()) if lists else []
-    except Exception:  # a row that went away while it was read
-        return []
-
-
 def count(app, *messages):
     """How many of the program's log lines are one of these."""
     return sum(app.messages().count(message) for message in messages)
 
 
-class ResultLoadsTest(unittest.TestCase):
+class ResultLoadsTest(ProgramTestCase):
     def setUp(self):
+        super().setUp()
         self.providers = Providers(GITHUB_TOKEN, GITLAB_TOKEN, "carl@example.com", "ATATT-loads")
         self.addCleanup(self.providers.close)
         # One page a list: each call is one request.
         self.providers.github.PAGE = 100
-        self.bus = accessibility.AccessibilityBus()
-        self.tray = Tray()
-        self.addCleanup(self.tray.close)
         accessibility.add_keys("eacute")
         remove_settings()
         write_settings(["hasAgreedWithEULA=true", CTRL_SHIFT_SPACE])
@@ -86,27 +71,6 @@ class ResultLoadsTest(unittest.TestCase):
 
     def github_entry(self, account_id=ACCOUNT_ID):
         return entry(account_id, "github", self.providers.github, GITHUB_TOKEN, "ana")
-
-    def start(self):
-        app = App(environment=accessibility.ENVIRONMENT)
-        self.addCleanup(app.close)
-        self.tray.wait_for_item()
-        app.wait_until_ready()
-        return app, self.bus.application("Mirevale")
-
-    def quit(self, app):
-        self.tray.click("Quit")
-        status = app.wait_for_exit()
-        log = "\n".join(app.lines())
-        self.assertFalse([token for token in (GITHUB_TOKEN, GITLAB_TOKEN) if token in log],
-                         "a token reached the log")
-        self.assertEqual(status, 0, log)
-
-    def wait_for_results(self, panel, expected):
-        try:
-            wait_for("the results", lambda: result_names(panel) == sorted(expected))
-        except AssertionError:
-            raise AssertionError(f"the results are {result_names(panel)}, not {expected}") from None
 
     @staticmethod
     def settled_loads(app):
@@ -152,16 +116,16 @@ class ResultLoadsTest(unittest.TestCase):
             # tab shows the failure, and a refresh gets the answer.
             print(f"{given_up} loads gave up while held; refreshing", flush=True)
             key("ctrl+r")
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_refreshes_share_the_next_call(self):
         github = self.providers.github
         self.store(self.github_entry())
         app, tree = self.start()
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(github.count("repositories"), 1)
 
         step(f"{REFRESHES} refreshes while GitHub holds its answers")
@@ -182,16 +146,10 @@ class ResultLoadsTest(unittest.TestCase):
         wait_for("the next call", lambda: github.count("repositories") == 3)
         wait_for("the last refresh done",
                  lambda: count(app, "[search] info: finished loading results") == 2)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(github.count("repositories"), 3)
         key("Escape")
-        self.quit(app)
-
-    def accounts_tab(self, tree):
-        self.tray.click("Preferences")
-        window = tree.find("General", "frame")
-        window.find("Accounts", "push button").click()
-        return tree.find("Accounts", "frame")
+        self.quit(app, SECRETS)
 
     def test_repeated_ids_are_rows_of_their_own(self):
         first = self.github_entry()
@@ -202,7 +160,7 @@ class ResultLoadsTest(unittest.TestCase):
 
         step("the panel lists the first account's results; the repeat is not asked")
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         self.assertEqual(self.providers.gitlab.count(), 0)
         key("Escape")
 
@@ -227,7 +185,7 @@ class ResultLoadsTest(unittest.TestCase):
                  == ["127.0.0.1, ana"])
         self.assertEqual(keyring_item.read(), b"[" + first + b"]")
         self.assertEqual(self.providers.gitlab.count(), 0)
-        self.quit(app)
+        self.quit(app, SECRETS)
 
     def test_pins_of_an_unreadable_entry_stay(self):
         unreadable_id = "0B7E4C1A-2D3F-4A5B-8C9D-0E1F2A3B4C5D"
@@ -242,7 +200,7 @@ class ResultLoadsTest(unittest.TestCase):
                         f"pinnedResults.repository={listed}, {not_loaded}, {gone}"])
         app, tree = self.start()
         panel = accessibility.show_panel(tree)
-        self.wait_for_results(panel, REPOSITORIES)
+        wait_for_results(panel, REPOSITORIES)
         wait_for("the load's end", lambda: [line for line in app.messages()
                                             if line.startswith("[search] error: failed to load")])
         pins = [line.split("=", 1)[1].split(", ") for line in read_settings()
@@ -251,7 +209,7 @@ class ResultLoadsTest(unittest.TestCase):
         # result gone from GitHub, which the next complete list drops.
         self.assertEqual([sorted(ids) for ids in pins], [sorted([listed, not_loaded, gone])])
         key("Escape")
-        self.quit(app)
+        self.quit(app, SECRETS)
 
 
 if __name__ == "__main__":

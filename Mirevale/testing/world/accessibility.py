@@ -159,6 +159,24 @@ def show_panel(tree):
         iter(tree.find_all("Search", "frame")), None))
 
 
+def result_names(panel):
+    """The names of the panel's shown result rows, sorted; empty while rows come and go."""
+    try:
+        lists = panel.find_all("Results", "list")
+        return sorted(node.name for node in lists[0].children()
+                      if node.role == "list item" and node.showing()) if lists else []
+    except Exception:  # a row that went away while it was read
+        return []
+
+
+def wait_for_results(panel, names):
+    """Until the panel shows result rows of these names, in any order."""
+    try:
+        wait_for("the results", lambda: result_names(panel) == sorted(names))
+    except AssertionError:
+        raise AssertionError(f"the results are {result_names(panel)}, not {names}") from None
+
+
 def add_keys(*keysyms):
     """Puts keys for these symbols on the keyboard map for good. xdotool types a
     symbol that has no key by mapping one for the moment, and a busy program
@@ -173,6 +191,16 @@ def type_text(text):
 
 def key(*keys):
     subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
+
+
+def fill(window, name, text):
+    """Types the text over what the window's text field of that name holds, and
+    waits until the field holds it."""
+    field = window.find(name, "text")
+    field.click()
+    key("ctrl+a")
+    type_text(text)
+    wait_for(f"{name} typed", lambda: field.text() == text)
 
 
 def settle(seconds=0.3):

@@ -121,6 +121,13 @@ def read_settings():
         return []
 
 
+def clipboard():
+    """What the X clipboard holds, or xclip's complaint when nothing does."""
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True,
+                            text=True, timeout=5)
+    return result.stdout if result.returncode == 0 else result.stderr
+
+
 def opened_urls():
     try:
         with open(OPENED) as file:
