@@ -182,7 +182,8 @@ class FirstDayTest(ProgramTestCase):
         password.click()
         type_text(secret)
         wait_for("the secret typed", lambda: len(password.text()) == len(secret))
-        self.assertNotIn(secret, password.text() + password.name + password.description)
+        self.assertFalse(secret in password.text() + password.name + password.description,
+                         "the field shows the secret")
         sign_in.click()
         wait_for("the sheet to close", lambda: window.absent("Sign in", "push button"))
 

@@ -332,10 +332,11 @@ class HostileProviderTest(ProgramTestCase):
         window.find("127.0.0.1, ana", "list item").click()
         self.assertEqual(window.find(description="URL value").name,
                          github.base_url.replace("http://", "http://ana@"))
-        self.assertFalse([text for text in self.shown_texts(window) if "hunter2" in text])
+        self.assertFalse(any("hunter2" in text for text in self.shown_texts(window)),
+                         "the password shows")
         settle()
         screenshot("password-stored.png")
-        self.assertIn(with_password.encode(), keyring_item.read(), "the stored item changed")
+        self.assertTrue(with_password.encode() in keyring_item.read(), "the stored item changed")
 
         step("at sign-in: refused before the provider is asked")
         password = self.open_sign_in(window, with_password)

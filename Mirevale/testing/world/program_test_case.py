@@ -37,8 +37,9 @@ class ProgramTestCase(unittest.TestCase):
         self.tray.click("Quit")
         status = app.wait_for_exit()
         log = "\n".join(app.lines())
-        self.assertFalse([secret for secret in secrets if secret in log],
-                         "a credential reached the log")
+        # Which ones by place in `secrets`: a failure never prints a secret.
+        leaked = [index for index, secret in enumerate(secrets) if secret in log]
+        self.assertEqual(leaked, [], "a credential reached the log")
         self.assertEqual(status, 0, self.shown_log(log))
 
     def shown_log(self, log):
