@@ -143,7 +143,7 @@ void Transport::giveBack(EasyHandle easy) {
     // Otherwise `easy` is cleaned up on return, as one more than we keep.
 }
 
-std::optional<TransferSlots::Slot> Transport::admit(const Deadline& deadline) {
+std::optional<Slots::Slot> Transport::admit(const Deadline& deadline) {
     return slots_.take(deadline);
 }
 

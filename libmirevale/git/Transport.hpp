@@ -3,7 +3,7 @@
 #include "domain/NoDestructor.hpp"
 #include "git/Deadline.hpp"
 #include "git/TransferLoop.hpp"
-#include "git/TransferSlots.hpp"
+#include "git/Slots.hpp"
 
 #include <cstddef>
 #include <curl/curl.h>
@@ -78,7 +78,7 @@ public:
 
     // Waits for room for one more transfer, no longer than `deadline`; empty
     // when the deadline came first. The transfer runs while the slot is held.
-    std::optional<TransferSlots::Slot> admit(const Deadline& deadline);
+    std::optional<Slots::Slot> admit(const Deadline& deadline);
 
     // Runs a prepared transfer to its end on the loop that `affinity` picks
     // and gives curl's result, or the loop's failure. The caller blocks
@@ -121,7 +121,7 @@ private:
     std::size_t leased_ = 0;
     std::size_t mostLeased_ = 0;
 
-    TransferSlots slots_{MaxTransfers};
+    Slots slots_{MaxTransfers};
 };
 
 } // namespace mirevale::git

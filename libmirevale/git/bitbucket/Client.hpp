@@ -3,6 +3,7 @@
 #include "git/Client.hpp"
 #include "git/HttpExchange.hpp"
 #include "git/ListingPage.hpp"
+#include "git/Slots.hpp"
 #include "git/bitbucket/ListingRun.hpp"
 #include "git/bitbucket/Responses.hpp"
 #include "git/bitbucket/SharedSink.hpp"
@@ -36,6 +37,10 @@ public:
     // Workspaces of one account listed at once: enough that a user in fifty
     // waits a few rounds, few enough to stay a polite client.
     static constexpr std::size_t WorkspacesAtOnce = 6;
+    // Helper threads of all accounts' workspace listings together, beyond
+    // each account's own thread: many accounts in many workspaces add this
+    // many threads, not five each.
+    static constexpr std::size_t WorkspaceHelpers = 64;
 
     // Receives a status-200 page, takes its items and gives the page's "next"
     // address (empty on the last page).
@@ -128,6 +133,7 @@ private:
 
     std::shared_ptr<const HttpClient> client_;
     std::size_t pageLimit_;
+    mutable Slots workspaceHelpers_{WorkspaceHelpers};
 };
 
 // One page of each listing, read from the body of a status-200 answer, with

@@ -60,7 +60,7 @@ private:
 } // namespace
 
 domain::Status WorkspaceFanOut::listEach(const std::vector<std::string>& workspaces,
-                                         std::size_t width, ListingRun& run,
+                                         std::size_t width, Slots& helpers, ListingRun& run,
                                          const ListWorkspace& list) {
     Outcomes outcomes(run);
     std::atomic<std::size_t> next{0};
@@ -76,15 +76,22 @@ domain::Status WorkspaceFanOut::listEach(const std::vector<std::string>& workspa
 
     const std::size_t threads = std::min(std::max<std::size_t>(width, 1), workspaces.size());
     {
+        // Given back after the threads that hold them are joined.
+        std::vector<Slots::Slot> held;
         // Joined at the end of this block, after the calling thread's share.
-        std::vector<WorkerThread> helpers;
-        helpers.reserve(threads > 0 ? threads - 1 : 0);
+        std::vector<WorkerThread> workers;
+        held.reserve(threads > 0 ? threads - 1 : 0);
+        workers.reserve(held.capacity());
         for (std::size_t i = 1; i < threads; ++i) {
+            auto slot = helpers.tryTake();
+            if (!slot)
+                break;
             try {
-                helpers.emplace_back(work);
+                workers.emplace_back(work);
             } catch (const std::exception&) {
                 break; // no thread to be had: fewer at once
             }
+            held.push_back(std::move(*slot));
         }
         work();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Expected.hpp"
+#include "git/Slots.hpp"
 #include "git/bitbucket/ListingRun.hpp"
 
 #include <cstddef>
@@ -27,16 +28,18 @@ struct WorkspaceOutcome {
 // Lists an account's workspaces a few at a time, on the calling thread and a
 // few worker threads of its own, so that a user in many workspaces waits
 // about as many rounds as the widest workspace has pages, not one round per
-// workspace. The first failure stops the others and is the account's;
-// workspaces passed over are left out, unless every one of them was: then the
-// first refusal is the account's failure, since a token that lacks a scope is
-// refused by every workspace alike.
+// workspace. Each helper thread holds one of `helpers`, which every account
+// shares: with many accounts listing at once, the ones that find none free
+// list their workspaces on the calling thread alone. The first failure stops the others and is the
+// account's; workspaces passed over are left out, unless every one of them was: then the first
+// refusal is the account's failure, since a token that lacks a scope is refused by every workspace
+// alike.
 class WorkspaceFanOut {
 public:
     using ListWorkspace = std::function<WorkspaceOutcome(const std::string& workspace)>;
 
     static domain::Status listEach(const std::vector<std::string>& workspaces, std::size_t width,
-                                   ListingRun& run, const ListWorkspace& list);
+                                   Slots& helpers, ListingRun& run, const ListWorkspace& list);
 };
 
 } // namespace mirevale::git::bitbucket

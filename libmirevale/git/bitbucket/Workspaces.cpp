@@ -59,7 +59,7 @@ domain::Status Client::listEachWorkspace(const domain::Account& account, Listing
     if (!workspaces)
         return workspaces.error();
     return WorkspaceFanOut::listEach(
-        *workspaces, WorkspacesAtOnce, run, [&](const std::string& workspace) {
+        *workspaces, WorkspacesAtOnce, workspaceHelpers_, run, [&](const std::string& workspace) {
             auto address = firstAddress(workspace);
             if (!address)
                 return WorkspaceOutcome{WorkspaceOutcome::Kind::Failed, address.error()};

@@ -9,9 +9,10 @@
 
 namespace mirevale::git {
 
-// Bounds the transfers under way at once: each holds a slot while it runs,
-// and a request that finds none free waits for one.
-class TransferSlots {
+// Bounds how many of something run at once (transfers, helper threads):
+// each holds a slot while it runs, and one that finds none free waits for
+// one, or goes without.
+class Slots {
 public:
     // A taken slot, given back when it is dropped.
     class Slot {
@@ -23,19 +24,23 @@ public:
         Slot& operator=(const Slot&) = delete;
 
     private:
-        friend class TransferSlots;
-        explicit Slot(TransferSlots& slots)
+        friend class Slots;
+        explicit Slot(Slots& slots)
             : slots_(&slots) {}
 
-        TransferSlots* slots_;
+        Slots* slots_;
     };
 
-    explicit TransferSlots(std::size_t capacity)
+    explicit Slots(std::size_t capacity)
         : capacity_(capacity) {}
 
     // Waits for a free slot, no longer than `deadline`; empty when the
     // deadline came first.
     std::optional<Slot> take(const Deadline& deadline);
+    // A free slot, if there is one now.
+    std::optional<Slot> tryTake() {
+        return take(Deadline::after(Deadline::Clock::duration::zero()));
+    }
 
 private:
     void giveBack();

@@ -1,18 +1,18 @@
-#include "git/TransferSlots.hpp"
+#include "git/Slots.hpp"
 
 #include <utility>
 
 namespace mirevale::git {
 
-TransferSlots::Slot::~Slot() {
+Slots::Slot::~Slot() {
     if (slots_)
         slots_->giveBack();
 }
 
-TransferSlots::Slot::Slot(Slot&& other) noexcept
+Slots::Slot::Slot(Slot&& other) noexcept
     : slots_(std::exchange(other.slots_, nullptr)) {}
 
-std::optional<TransferSlots::Slot> TransferSlots::take(const Deadline& deadline) {
+std::optional<Slots::Slot> Slots::take(const Deadline& deadline) {
     std::unique_lock lock(mutex_);
     const auto isFree = [this] { return taken_ < capacity_; };
     if (const auto at = deadline.at()) {
@@ -25,7 +25,7 @@ std::optional<TransferSlots::Slot> TransferSlots::take(const Deadline& deadline)
     return Slot(*this);
 }
 
-void TransferSlots::giveBack() {
+void Slots::giveBack() {
     {
         std::lock_guard lock(mutex_);
         --taken_;

@@ -1,4 +1,4 @@
-#include "git/TransferSlots.hpp"
+#include "git/Slots.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -9,15 +9,15 @@
 #include <vector>
 
 using mirevale::git::Deadline;
-using mirevale::git::TransferSlots;
+using mirevale::git::Slots;
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // The slots are all held for good: a request with a deadline gives up then.
-TEST(TransferSlots, AWaitEndsAtTheDeadlineWhenNoneIsFreed) {
-    TransferSlots slots(2);
+TEST(Slots, AWaitEndsAtTheDeadlineWhenNoneIsFreed) {
+    Slots slots(2);
     const auto first = slots.take({});
     const auto second = slots.take({});
     ASSERT_TRUE(first);
@@ -26,9 +26,9 @@ TEST(TransferSlots, AWaitEndsAtTheDeadlineWhenNoneIsFreed) {
     EXPECT_FALSE(slots.take(Deadline::after(0ms)));
 }
 
-TEST(TransferSlots, ADroppedSlotLetsTheNextIn) {
-    TransferSlots slots(1);
-    std::optional<TransferSlots::Slot> held = slots.take({});
+TEST(Slots, ADroppedSlotLetsTheNextIn) {
+    Slots slots(1);
+    std::optional<Slots::Slot> held = slots.take({});
     ASSERT_TRUE(held);
     std::atomic<bool> taken{false};
     std::thread waiter([&] {
@@ -43,9 +43,9 @@ TEST(TransferSlots, ADroppedSlotLetsTheNextIn) {
 }
 
 // Many threads taking and dropping slots never hold more than there are.
-TEST(TransferSlots, NeverMoreHeldThanThereAre) {
+TEST(Slots, NeverMoreHeldThanThereAre) {
     constexpr int Capacity = 3;
-    TransferSlots slots(Capacity);
+    Slots slots(Capacity);
     std::atomic<int> holding{0};
     std::atomic<int> most{0};
     std::vector<std::thread> threads;
