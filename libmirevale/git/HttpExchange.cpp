@@ -5,6 +5,7 @@
 #include "git/BaseURL.hpp"
 #include "json/JsonReader.hpp"
 
+#include <utility>
 #include <vector>
 
 namespace mirevale::git {
@@ -50,8 +51,11 @@ std::vector<std::string> secretsOf(const HttpRequest& request) {
 } // namespace
 
 domain::Status doRequest(const HttpClient& client, const HttpRequest& request,
-                         const HandleFunc& handle) {
-    auto failure = handle(handleResponse(client.send(request)));
+                         const HandleFunc& handle, const WatchAnswer& watch) {
+    auto answer = client.send(request);
+    if (answer && watch)
+        watch(*answer);
+    auto failure = handle(handleResponse(std::move(answer)));
     // A server may echo the request's credentials in an error page; they must
     // not travel on in an error text.
     if (failure)

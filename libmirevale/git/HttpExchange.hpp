@@ -15,9 +15,13 @@ using HandleFunc = std::function<domain::Status(domain::Expected<HttpResponse>)>
 // (code 102) quoting the address, the status and the body.
 domain::Expected<HttpResponse> handleResponse(domain::Expected<HttpResponse> answer);
 
-// One exchange: sends the request, judges it by the status rule and hands the
-// outcome to `handle`, whose result it returns.
+// Sees each answer as it arrived, before the status rule judges it.
+using WatchAnswer = std::function<void(const HttpResponse&)>;
+
+// One exchange: sends the request, lets `watch` see the answer, judges it by
+// the status rule and hands the outcome to `handle`, whose result it returns
+// without the credentials the request carried.
 domain::Status doRequest(const HttpClient& client, const HttpRequest& request,
-                         const HandleFunc& handle);
+                         const HandleFunc& handle, const WatchAnswer& watch = {});
 
 } // namespace mirevale::git

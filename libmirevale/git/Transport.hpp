@@ -2,8 +2,8 @@
 
 #include "domain/NoDestructor.hpp"
 #include "git/Deadline.hpp"
-#include "git/TransferLoop.hpp"
 #include "git/Slots.hpp"
+#include "git/TransferLoop.hpp"
 
 #include <cstddef>
 #include <curl/curl.h>

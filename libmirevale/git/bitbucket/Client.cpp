@@ -32,17 +32,6 @@ const std::string& signInNameOf(const domain::Account& account) {
     return account.SignInName.empty() ? account.Username : account.SignInName;
 }
 
-// A server may echo what a request carried in an error page: the basic
-// credential as sent, the token in it, and the e-mail address it signs in with.
-domain::Error withoutCredentials(domain::Error error, const domain::Account& account) {
-    const std::string credential =
-        domain::base64Encode(signInNameOf(account) + ":" + account.Token);
-    for (const std::string& secret : {credential, account.Token, account.SignInName})
-        if (!secret.empty())
-            error = domain::redact(error, secret);
-    return error;
-}
-
 } // namespace
 
 Client::Client(std::shared_ptr<const HttpClient> client, std::size_t pageLimit)
@@ -113,12 +102,10 @@ domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view na
 
 domain::Status Client::doRequest(const domain::Account& account, const HttpRequest& request,
                                  const HandleFunc& handle, const WatchAnswer& watch) const {
-    auto answer = client_->send(request);
-    if (answer && watch)
-        watch(*answer);
-    auto failure = handle(handleResponse(std::move(answer)));
-    if (failure)
-        failure = withoutCredentials(std::move(*failure), account);
+    auto failure = git::doRequest(*client_, request, handle, watch);
+    // The e-mail address it signs in with, which the server may echo too.
+    if (failure && !account.SignInName.empty())
+        failure = domain::redact(*failure, account.SignInName);
     return failure;
 }
 

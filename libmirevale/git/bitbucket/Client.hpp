@@ -45,8 +45,6 @@ public:
     // Receives a status-200 page, takes its items and gives the page's "next"
     // address (empty on the last page).
     using HandlePage = std::function<domain::Expected<std::string>(const HttpResponse&)>;
-    // Sees each answer as it arrived, before the status rule judges it.
-    using WatchAnswer = std::function<void(const HttpResponse&)>;
 
     explicit Client(std::shared_ptr<const HttpClient> client,
                     std::size_t pageLimit = DefaultPageLimit);
