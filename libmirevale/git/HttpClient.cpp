@@ -213,11 +213,10 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         connectList.reset(extended);
     }
 
-    if (request.deadline.passed())
-        return request.deadline.error();
     Transport& transport = Transport::shared();
     // Room among the transfers under way before a handle, so that requests
-    // waiting for room hold none.
+    // waiting for room hold none. Past the deadline nothing is sent: either
+    // no room comes, or the time left is zero.
     const auto room = transport.admit(request.deadline);
     if (!room)
         return request.deadline.error();
