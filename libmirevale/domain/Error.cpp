@@ -68,12 +68,19 @@ Error withContext(std::string_view context, const Error& cause) {
     return Error::wrapping(std::string(context) + ": " + cause.message(), cause);
 }
 
-Error redact(const Error& error, std::string_view secret) {
-    if (secret.empty() || error.message().find(secret) == std::string::npos)
+Error redact(const Error& error, std::string_view secret, LetterCase letters) {
+    const std::string& message = error.message();
+    auto found = findSecret(message, secret, 0, letters);
+    if (!found)
         return error;
-    std::string text = error.message();
-    for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), "***");
+    std::string text;
+    text.reserve(message.size());
+    std::size_t copied = 0;
+    for (; found; found = findSecret(message, secret, copied, letters)) {
+        text.append(message, copied, found->at - copied).append("***");
+        copied = found->at + found->length;
+    }
+    text.append(message, copied);
     return Error::wrapping(std::move(text), error);
 }
 

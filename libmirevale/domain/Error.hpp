@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/SecretForms.hpp"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +53,10 @@ Error wrapFront(const Error& cause, std::string_view rest);
 // "<context>: %w" style: the context, ": " and the cause's text.
 Error withContext(std::string_view context, const Error& cause);
 
-// The error with every occurrence of `secret` in its text written "***"; code
-// and account stay reachable through the original.
-Error redact(const Error& error, std::string_view secret);
+// The error with every occurrence of `secret` in its text, in any of the forms
+// findSecret knows, written "***"; code and account stay reachable through the
+// original.
+Error redact(const Error& error, std::string_view secret, LetterCase letters = LetterCase::exact);
 
 inline constexpr int CodeUnauthorized = 101;
 inline constexpr int CodeUnexpectedResponse = 102;

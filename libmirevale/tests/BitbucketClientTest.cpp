@@ -636,6 +636,35 @@ TEST(BitbucketClient, AnEchoedEmailAndTokenStayOutOfTheError) {
     }
 }
 
+// A server writes what it echoes as it pleases: in its own letter case, with
+// percent escapes, inside JSON with \u escapes.
+TEST(BitbucketClient, AnEchoedEmailAndTokenStayOutOfTheErrorInEveryForm) {
+    struct Echo {
+        const char* name;
+        std::string body;
+        std::string quoted; // as the error text quotes the body
+    };
+    const Echo echoes[] = {
+        {"emailUpperCase", "for ALICE.A@EXAMPLE.COM", R"("for ***")"},
+        {"emailLowerCase", "for alice.a@example.com", R"("for ***")"},
+        {"emailPercentEscaped", "u=alice.a%40example.com", R"("u=***")"},
+        {"emailJsonEscaped", R"({"user":"alice.a\u0040example.com"})", R"("{\"user\":\"***\"}")"},
+        {"tokenJsonEscaped", R"({"token":"ATATT3xFfGF0\u002dapi\u002dtoken"})",
+         R"("{\"token\":\"***\"}")"},
+        {"tokenPercentEscaped", "t=ATATT3xFfGF0%2Dapi%2dtoken", R"("t=***")"},
+    };
+    BitbucketCloud bitbucket;
+    oneWorkspace(bitbucket);
+    for (const auto& echo : echoes) {
+        bitbucket.answer(repositoriesTarget("ws"), echo.body, 500);
+        Json answer = call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a")));
+        expectOneError(answer, 102, "fetch repositories: unexpected response: request to");
+        const std::string message = answer["errors"][0]["message"];
+        EXPECT_NE(message.find("and body " + echo.quoted), std::string::npos)
+            << echo.name << ": " << message;
+    }
+}
+
 TEST(BitbucketClient, AnEchoedAppPasswordStaysOutOfTheError) {
     BitbucketCloud bitbucket;
     oneWorkspace(bitbucket);

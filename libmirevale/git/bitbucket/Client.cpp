@@ -103,9 +103,10 @@ domain::Expected<std::string> Client::getAuthorizationHeader(std::string_view na
 domain::Status Client::doRequest(const domain::Account& account, const HttpRequest& request,
                                  const HandleFunc& handle, const WatchAnswer& watch) const {
     auto failure = git::doRequest(*client_, request, handle, watch);
-    // The e-mail address it signs in with, which the server may echo too.
+    // The e-mail address it signs in with, which the server may echo too, in
+    // whatever letter case it keeps addresses.
     if (failure && !account.SignInName.empty())
-        failure = domain::redact(*failure, account.SignInName);
+        failure = domain::redact(*failure, account.SignInName, domain::LetterCase::any);
     return failure;
 }
 
