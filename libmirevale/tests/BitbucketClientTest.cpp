@@ -354,6 +354,57 @@ TEST(BitbucketWorkspaces, AnAccountWithoutItsUUIDAsksForIt) {
     EXPECT_TRUE(bitbucket.removedTargets().empty());
 }
 
+// The UUID goes into the keyring and onto every pull-request request: only a
+// UUID in braces is taken, at the check and when a listing asks for it.
+TEST(BitbucketClient, TakesOnlyAUUIDInBracesFromTheAccountAnswer) {
+    const std::pair<const char*, std::string> wrong[] = {
+        {"withoutBraces", "5d1e0c4a-0000-4000-8000-0000000000aa"},
+        {"oneDigitShort", "{5d1e0c4a-0000-4000-8000-0000000000a}"},
+        {"oneDigitLong", "{5d1e0c4a-0000-4000-8000-0000000000aaa}"},
+        {"notHexadecimal", "{5d1e0c4a-0000-4000-8000-0000000000zz}"},
+        {"groupsMisplaced", "{5d1e0c4a0-000-4000-8000-0000000000aa}"},
+        {"pathInside", "{5d1e0c4a-0000-4000-8000-00000000/../}"},
+        {"spaceAround", " {5d1e0c4a-0000-4000-8000-0000000000aa}"},
+        {"lineBreak", "{5d1e0c4a-0000-4000-8000-0000000000aa}\\n"},
+        {"nonAscii", "{5d1e0c4a-0000-4000-8000-0000000000Ã¤}"},
+        {"megabyte", "{" + std::string(1 << 20, 'a') + "}"},
+    };
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme"});
+    Json stale = emailAccount(bitbucket.url(), "alice_a");
+    for (const auto& [name, uuid] : wrong) {
+        const std::string body = R"({"username":"alice_a","uuid":")" + uuid + R"("})";
+        bitbucket.answer(accountTarget, body);
+        Json checked = call(getAccount, {{"account", emailAccount(bitbucket.url())}});
+        expectOneError(checked, 102,
+                       "fetch \"bitbucket\" account: unexpected response: account answer's uuid "
+                       "is not a UUID in braces (");
+        EXPECT_LT(checked.dump().size(), 1000u) << name;
+
+        // Stored before it was checked: asked for afresh, and checked the same.
+        bitbucket.answer("/2.0/user?fields=uuid", body);
+        stale["userUUID"] = uuid;
+        bitbucket.server.clearRecords();
+        expectOneError(call(getMergeRequests, list(stale)), 102,
+                       "fetch merge requests: unexpected response: account answer's uuid is "
+                       "not a UUID in braces (");
+        for (const auto& target : bitbucket.targets())
+            EXPECT_EQ(target.find("/pullrequests/"), std::string::npos) << name << ": " << target;
+    }
+
+    // Braces around the right shape, in either case of hexadecimal digits.
+    const std::string upper = "{5D1E0C4A-0000-4000-8000-0000000000AA}";
+    bitbucket.answer(accountTarget, R"({"username":"alice_a","uuid":")" + upper + R"("})");
+    Json checked = call(getAccount, {{"account", emailAccount(bitbucket.url())}});
+    EXPECT_EQ(checked["data"]["account"]["userUUID"], upper) << checked.dump();
+    bitbucket.answer("/2.0/user?fields=uuid", std::string(R"({"uuid":")") + userUUID + "\"}");
+    bitbucket.answer(pullRequestsTarget("acme"), page(pullRequestJson(1, "a", "{a1}", "acme/a")));
+    stale["userUUID"] = "{not-a-uuid}";
+    Json healed = call(getMergeRequests, list(stale));
+    EXPECT_TRUE(healed["errors"].is_null()) << healed.dump();
+    EXPECT_EQ(healed["data"]["mergeRequests"].size(), 1u);
+}
+
 TEST(BitbucketWorkspaces, AUserInNoWorkspaceHasEmptyLists) {
     BitbucketCloud bitbucket;
     bitbucket.workspaces({});

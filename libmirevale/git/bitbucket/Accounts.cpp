@@ -1,6 +1,28 @@
 #include "git/bitbucket/Client.hpp"
 
+#include <cctype>
+
 namespace mirevale::git::bitbucket {
+
+bool isBracedUUID(std::string_view text) {
+    // "{" 8-4-4-4-12 hexadecimal digits "}", as Bitbucket writes a user's UUID.
+    constexpr std::string_view shape = "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const char c = text[i];
+        if (shape[i] == 'x' ? !std::isxdigit(static_cast<unsigned char>(c)) : c != shape[i])
+            return false;
+    }
+    return true;
+}
+
+domain::Error notAUUID(std::string_view uuid) {
+    // Not the text itself: it may be anything of any length.
+    return domain::wrapFront(domain::ErrUnexpectedResponse(),
+                             "account answer's uuid is not a UUID in braces (" +
+                                 std::to_string(uuid.size()) + " bytes)");
+}
 
 domain::Expected<AccountResponse> Client::fetchUser(const domain::Account& account,
                                                     std::string_view fields,
@@ -31,10 +53,14 @@ domain::Expected<domain::Account> Client::FetchAccount(domain::Account account) 
     auto user = fetchUser(account, "username,uuid");
     if (!user)
         return user.error();
-    // The name the workspaces' pull-request listings take; an account checked
+    // The name the workspaces' pull-request listings take, stored with the
+    // account and put on every request: nothing but a UUID. An account checked
     // without it asks for it when it lists them.
-    if (!user->UUID.empty())
+    if (!user->UUID.empty()) {
+        if (!isBracedUUID(user->UUID))
+            return notAUUID(user->UUID);
         account.UserUUID = std::move(user->UUID);
+    }
     if (!user->Username.empty()) {
         account.Username = std::move(user->Username);
         return account;

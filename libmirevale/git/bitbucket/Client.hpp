@@ -134,6 +134,12 @@ private:
     mutable Slots workspaceHelpers_{WorkspaceHelpers};
 };
 
+// Whether `text` is a UUID as Bitbucket writes a user's: in braces, 8-4-4-4-12
+// hexadecimal digits.
+bool isBracedUUID(std::string_view text);
+// What an account answer whose uuid is anything else fails with.
+domain::Error notAUUID(std::string_view uuid);
+
 // One page of each listing, read from the body of a status-200 answer, with
 // its items built for `account`; the next page's address is empty on the last.
 domain::Expected<ListingPage<domain::Repository, std::string>>

@@ -82,13 +82,16 @@ domain::Status Client::listEachWorkspace(const domain::Account& account, Listing
 
 domain::Expected<std::string> Client::selectedUser(const domain::Account& account,
                                                    const Deadline& deadline) const {
-    if (!account.UserUUID.empty())
+    // One stored before it was checked is asked for afresh.
+    if (isBracedUUID(account.UserUUID))
         return account.UserUUID;
     auto user = fetchUser(account, "uuid", deadline);
     if (!user)
         return user.error();
     if (user->UUID.empty())
         return domain::wrapFront(domain::ErrUnexpectedResponse(), "account answer names no uuid");
+    if (!isBracedUUID(user->UUID))
+        return notAUUID(user->UUID);
     return std::move(user->UUID);
 }
 
