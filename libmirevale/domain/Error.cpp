@@ -35,6 +35,16 @@ Error Error::joined(std::vector<Error> members) {
         Node{.message = std::move(text), .joined = true, .causes = std::move(members)}));
 }
 
+Error Error::leavingItems(Error cause) {
+    std::string text = cause.message();
+    return Error(std::make_shared<const Node>(
+        Node{.message = std::move(text), .itemsStand = true, .causes = {std::move(cause)}}));
+}
+
+bool Error::itemsStand() const {
+    return findFirst([](const Node& n) { return n.itemsStand; }) != nullptr;
+}
+
 const Error::Node* Error::findFirst(bool (*match)(const Node&)) const {
     // Iterative depth-first walk: chains built from provider answers stay shallow,
     // but a walk must never depend on the stack for that.

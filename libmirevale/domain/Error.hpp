@@ -23,6 +23,9 @@ public:
     static Error forAccount(std::string accountID, Error cause);
     // Several errors as one; each member keeps its own chain.
     static Error joined(std::vector<Error> members);
+    // A listing that ended without all it lists, with what it did list
+    // standing beside the error; the text is the cause's.
+    static Error leavingItems(Error cause);
 
     const std::string& message() const { return node_->message; }
     // The first code found depth first along the chain, else 0.
@@ -30,6 +33,9 @@ public:
     // The first account tag found depth first along the chain, else empty.
     std::string accountID() const;
     bool isJoined() const { return node_->joined; }
+    // Whether the listing that failed so still gives its items; a caller that
+    // does not ask drops them, as for any failure.
+    bool itemsStand() const;
     const std::vector<Error>& causes() const { return node_->causes; }
 
 private:
@@ -39,6 +45,7 @@ private:
         bool hasAccount = false;
         std::string accountID;
         bool joined = false;
+        bool itemsStand = false;
         std::vector<Error> causes;
     };
     explicit Error(std::shared_ptr<const Node> node)

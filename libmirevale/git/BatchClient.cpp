@@ -116,24 +116,33 @@ template <class Item, class Part, class FetchStep>
 domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
                                   FetchStep step, const Gather<Item, Part>& gather,
                                   const Collect<Part>& collect) const {
-    ResultChannel<Expected<Part>> channel;
-    const auto fetchOne = [this, &step, &gather,
-                           context](const Account& account) -> Expected<Part> {
+    // What one account gives: its part, its error, or both when its listing
+    // left something out but what it listed stands.
+    struct AccountResult {
+        std::optional<Part> part;
+        std::optional<Error> error;
+    };
+    ResultChannel<AccountResult> channel;
+    const auto fetchOne = [this, &step, &gather, context](const Account& account) {
         auto client = getClient(account.Provider);
         if (!client)
-            return ClientError(account, client.error());
+            return AccountResult{std::nullopt, ClientError(account, client.error())};
         const auto part = gather();
         ListingCap<Item, Part> capped(*part, limits_.maxBytes, Deadline::after(limits_.maxTime));
-        if (auto failure = step(**client, account, capped))
-            return withContext(context, ClientError(account, std::move(*failure)));
-        return part->finish();
+        auto failure = step(**client, account, capped);
+        if (!failure)
+            return AccountResult{part->finish(), std::nullopt};
+        Error error = withContext(context, ClientError(account, *failure));
+        if (failure->itemsStand())
+            return AccountResult{part->finish(), std::move(error)};
+        return AccountResult{std::nullopt, std::move(error)};
     };
     // Every account sends exactly one result, or the collector would wait forever.
     const auto work = [&channel, &fetchOne](const Account& account) {
         try {
             channel.send(fetchOne(account));
         } catch (const std::exception& failure) {
-            channel.send(ClientError(account, Error(failure.what())));
+            channel.send({std::nullopt, ClientError(account, Error(failure.what()))});
         }
     };
 
@@ -152,10 +161,10 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
     std::vector<Error> errors;
     for (std::size_t i = 0; i < accounts.size(); ++i) {
         auto received = channel.receive();
-        if (!received)
-            errors.push_back(received.error());
-        else
-            collect(std::move(received.value()));
+        if (received.part)
+            collect(std::move(*received.part));
+        if (received.error)
+            errors.push_back(std::move(*received.error));
     }
     if (errors.empty())
         return {};

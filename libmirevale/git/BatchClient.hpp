@@ -13,8 +13,10 @@
 namespace mirevale::git {
 
 template <class Item> struct BatchResult {
-    std::vector<Item> items; // of the accounts that worked, in order of finishing
-    domain::Status error;    // a joined error with one member per failed account
+    // Of the accounts that worked, and of those whose listing left part out
+    // but kept what it listed; in order of finishing.
+    std::vector<Item> items;
+    domain::Status error; // a joined error with one member per failed account
 };
 
 // Gives a new builder of what a caller keeps of one account's items, for each

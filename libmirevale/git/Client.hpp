@@ -22,7 +22,9 @@ public:
     virtual domain::Expected<domain::Account> FetchAccount(domain::Account account) const = 0;
 
     // Hand a listing to `sink` page by page, on the calling thread. On failure
-    // the pages already handed over belong to no answer: the caller drops them.
+    // the pages already handed over belong to no answer: the caller drops them,
+    // unless the failure says they stand (domain::Error::itemsStand): the
+    // listing then left part of what it lists out, and says which.
     virtual domain::Status ListMergeRequests(const domain::Account& account,
                                              ItemSink<domain::MergeRequest>& sink) const = 0;
     virtual domain::Status ListRepositories(const domain::Account& account,

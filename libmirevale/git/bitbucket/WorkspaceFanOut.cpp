@@ -1,5 +1,6 @@
 #include "git/bitbucket/WorkspaceFanOut.hpp"
 
+#include "domain/Quote.hpp"
 #include "git/WorkerThread.hpp"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace mirevale::git::bitbucket {
 
@@ -18,15 +20,17 @@ public:
     explicit Outcomes(ListingRun& run)
         : run_(run) {}
 
-    void record(WorkspaceOutcome outcome) {
+    void record(const std::string& workspace, WorkspaceOutcome outcome) {
         std::lock_guard lock(mutex_);
         switch (outcome.kind) {
         case WorkspaceOutcome::Kind::Listed:
             ++listed_;
             break;
         case WorkspaceOutcome::Kind::PassedOver:
-            if (!firstRefusal_)
+            if (passedOver_++ == 0) {
+                firstPassedOver_ = workspace;
                 firstRefusal_ = std::move(outcome.error);
+            }
             break;
         case WorkspaceOutcome::Kind::Failed:
             // The first failure stops the others; theirs, "listing stopped"
@@ -44,15 +48,30 @@ public:
         std::lock_guard lock(mutex_);
         if (failure_)
             return failure_;
-        if (listed_ == 0 && firstRefusal_)
-            return firstRefusal_;
-        return {};
+        if (passedOver_ == 0)
+            return {};
+        const domain::Error refusal =
+            firstRefusal_ ? *firstRefusal_ : domain::Error("workspace refused");
+        if (listed_ == 0)
+            return refusal;
+        return domain::Error::leavingItems(domain::withContext(gapText(), refusal));
     }
 
 private:
+    // "workspace "b" left out", "workspaces "b" and 2 more left out"
+    std::string gapText() const {
+        std::string text = passedOver_ == 1 ? "workspace " : "workspaces ";
+        text += domain::quote(firstPassedOver_);
+        if (passedOver_ > 1)
+            text += " and " + std::to_string(passedOver_ - 1) + " more";
+        return text + " left out";
+    }
+
     ListingRun& run_;
     mutable std::mutex mutex_;
     std::size_t listed_ = 0;
+    std::size_t passedOver_ = 0;
+    std::string firstPassedOver_;
     domain::Status firstRefusal_;
     domain::Status failure_;
 };
@@ -67,9 +86,10 @@ domain::Status WorkspaceFanOut::listEach(const std::vector<std::string>& workspa
     const auto work = [&] {
         for (std::size_t i = next++; i < workspaces.size() && !run.stopped(); i = next++) {
             try {
-                outcomes.record(list(workspaces[i]));
+                outcomes.record(workspaces[i], list(workspaces[i]));
             } catch (const std::exception& failure) {
-                outcomes.record({WorkspaceOutcome::Kind::Failed, domain::Error(failure.what())});
+                outcomes.record(workspaces[i],
+                                {WorkspaceOutcome::Kind::Failed, domain::Error(failure.what())});
             }
         }
     };

@@ -30,10 +30,14 @@ struct WorkspaceOutcome {
 // about as many rounds as the widest workspace has pages, not one round per
 // workspace. Each helper thread holds one of `helpers`, which every account
 // shares: with many accounts listing at once, the ones that find none free
-// list their workspaces on the calling thread alone. The first failure stops the others and is the
-// account's; workspaces passed over are left out, unless every one of them was: then the first
-// refusal is the account's failure, since a token that lacks a scope is refused by every workspace
-// alike.
+// list their workspaces on the calling thread alone.
+//
+// The first failure stops the others and is the account's. Workspaces passed
+// over leave the account's list incomplete: its items stand beside an error
+// that names them (domain::Error::itemsStand), so that nobody takes the list
+// for the whole account. When every workspace was passed over, the first
+// refusal is the account's failure: a token that lacks a scope is refused by
+// every workspace alike.
 class WorkspaceFanOut {
 public:
     using ListWorkspace = std::function<WorkspaceOutcome(const std::string& workspace)>;

@@ -15,6 +15,14 @@ bool lacksScope(const HttpResponse& answer) {
     return answer.body.find("privilege scopes") != std::string::npos;
 }
 
+// Bitbucket's slugs are short (a repository's has at most 62 characters);
+// anything far longer is no workspace's, and would lengthen every request.
+constexpr std::size_t MaxSlugBytes = 255;
+
+bool isWorkspaceSlug(std::string_view slug) {
+    return !slug.empty() && slug.size() <= MaxSlugBytes;
+}
+
 bool refusesWorkspace(const HttpResponse& answer) {
     return (answer.status == 403 || answer.status == 404) && !lacksScope(answer);
 }
@@ -32,18 +40,32 @@ domain::Expected<std::vector<std::string>> Client::listWorkspaces(const domain::
     if (!address)
         return address.error();
     std::vector<std::string> workspaces;
-    std::set<std::string> seen;
+    std::set<std::string, std::less<>> seen;
     auto failure = doPaginatedRequests(
         *address, account,
         [&](const HttpResponse& response) -> domain::Expected<std::string> {
             auto page = readWorkspacesResponse(response.body);
             if (!page)
                 return page.error();
-            // A workspace without a slug cannot be asked for; one that moved
-            // between pages while they were read is listed once.
-            for (auto& access : page->Values)
-                if (!access.Slug.empty() && seen.insert(access.Slug).second)
+            // A value without a slug cannot be asked for; a workspace that
+            // moved between pages while they were read is listed once.
+            bool named = false;
+            for (auto& access : page->Values) {
+                if (!isWorkspaceSlug(access.Slug))
+                    continue;
+                named = true;
+                if (seen.insert(access.Slug).second)
                     workspaces.push_back(std::move(access.Slug));
+            }
+            if (!page->Values.empty() && !named)
+                return domain::wrapFront(domain::ErrUnexpectedResponse(),
+                                         "workspace listing names no workspace slug");
+            // Each workspace costs a page at least: a list that outgrows the
+            // pages left cannot be listed, and is not kept growing.
+            if (workspaces.size() > run.pagesLeft())
+                return domain::Error("listing has more workspaces (" +
+                                     std::to_string(workspaces.size()) + ") than pages left (" +
+                                     std::to_string(run.pagesLeft()) + ")");
             return std::move(page->Next);
         },
         run);
