@@ -57,6 +57,9 @@ options:
   --trim-after-call     hand the heaps' free memory back to the system after
                         each call (malloc_trim), as the application does once
                         a load is over
+  --ignore-pagelen      Bitbucket's pages hold --page-size items whatever the
+                        library asks for, as a hostile server's may (with
+                        --page-size 100000, pages of about 30 MB)
   --help                this text
 
 columns: the workspaces of each Bitbucket user; wall time of the first and
@@ -81,6 +84,10 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
         const std::string_view name = argv[i];
         if (name == "--trim-after-call") {
             options.trimAfterCall = true;
+            continue;
+        }
+        if (name == "--ignore-pagelen") {
+            options.ignorePageLength = true;
             continue;
         }
         if (name == "--help" || name == "-h") {

@@ -18,6 +18,8 @@ struct BenchOptions {
     int heapSlackMiB = 16;
     // Hands the heaps' free memory back after each call, as the application does after a load.
     bool trimAfterCall = false;
+    // Bitbucket's pages hold --page-size items whatever the library asks.
+    bool ignorePageLength = false;
     // The library's process's soft limit of open files; 0 raises it to the hard limit.
     int openFiles = 0;
     std::vector<std::pair<int, int>> scenarios{

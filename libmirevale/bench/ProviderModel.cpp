@@ -86,10 +86,11 @@ std::string_view providerKey(Provider provider) {
     return {};
 }
 
-ProviderModel::ProviderModel(int pages, int pageSize, int workspaces)
+ProviderModel::ProviderModel(int pages, int pageSize, int workspaces, bool ignorePageLength)
     : pages_(pages)
     , pageSize_(pageSize)
-    , workspaces_(workspaces) {}
+    , workspaces_(workspaces)
+    , ignorePageLength_(ignorePageLength) {}
 
 std::string ProviderModel::baseURL(std::string_view origin, Provider provider, int account) {
     std::string url(origin);
@@ -259,7 +260,7 @@ Reply ProviderModel::bitbucket(std::string_view path, std::string_view query,
 
     const int page = number(parameter(query, "page"));
     int size = pageSize_;
-    if (const auto asked = parameter(query, "pagelen"); !asked.empty())
+    if (const auto asked = parameter(query, "pagelen"); !asked.empty() && !ignorePageLength_)
         size = std::min(size, std::max(1, number(asked)));
     std::string out;
     if (resource == "user/workspaces") {

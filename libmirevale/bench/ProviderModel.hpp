@@ -26,7 +26,9 @@ struct Reply {
 // provider, which is how one server plays all three.
 class ProviderModel {
 public:
-    ProviderModel(int pages, int pageSize, int workspaces = 1);
+    // `ignorePageLength`: Bitbucket's pages hold `pageSize` items whatever
+    // the request's "pagelen" asks, as a hostile server's may.
+    ProviderModel(int pages, int pageSize, int workspaces = 1, bool ignorePageLength = false);
 
     // The account's base address below the server's origin ("http://host:port").
     static std::string baseURL(std::string_view origin, Provider provider, int account);
@@ -51,6 +53,7 @@ private:
     int pages_;
     int pageSize_;
     int workspaces_;
+    bool ignorePageLength_;
 };
 
 } // namespace mirevale::bench

@@ -168,7 +168,8 @@ void readAnswer(const char* answer, CallFigures& call, ScenarioFigures& figures)
     // Names for profilers: the library's threads inherit the scenario's name.
     prctl(PR_SET_NAME, "bench-server");
     try {
-        ProviderServer server(ProviderModel(settings.pages, settings.pageSize, settings.workspaces),
+        ProviderServer server(ProviderModel(settings.pages, settings.pageSize, settings.workspaces,
+                                            settings.ignorePageLength),
                               settings.latency, counters);
         const int port = server.listen();
         if (write(portWriter, &port, sizeof port) != sizeof port)
@@ -191,7 +192,8 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
     prctl(PR_SET_NAME, "bench-library");
     raiseDescriptorLimit();
 
-    const ProviderModel model(settings.pages, settings.pageSize, settings.workspaces);
+    const ProviderModel model(settings.pages, settings.pageSize, settings.workspaces,
+                              settings.ignorePageLength);
     const auto used = std::min<std::size_t>(settings.providers.size(), settings.accounts);
     for (int i = 0; i < settings.accounts; ++i)
         figures.expectedItems += model.expectedItems(

@@ -13,6 +13,7 @@ struct ScenarioSettings {
     int pages = 1;
     int pageSize = 100;
     int workspaces = 1; // of each Bitbucket user
+    bool ignorePageLength = false;
     std::chrono::microseconds latency{20000};
     Operation operation = Operation::Repositories;
     std::vector<Provider> providers; // given to the accounts in rotation

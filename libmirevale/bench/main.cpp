@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
                     .pages = pages,
                     .pageSize = options.pageSize,
                     .workspaces = workspaces,
+                    .ignorePageLength = options.ignorePageLength,
                     .latency = std::chrono::milliseconds(options.latencyMs),
                     .operation = operation,
                     .providers = options.providers,

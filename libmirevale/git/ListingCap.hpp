@@ -14,8 +14,15 @@ namespace mirevale::git {
 // repositories or 100,000 merge requests at 200-300 bytes each, far more than
 // any account can reach. A server that ignores the page size and keeps
 // reporting a next page is stopped here, long before the 1,000-page cap with
-// pages of up to 32 MiB would: the account's items, its last page and what the
-// application makes of its answer then stay within a few hundred megabytes.
+// pages of up to 32 MiB (HttpClient::MaxBody) would. Beside its items, an
+// account holds the pages in flight: one at a time for GitHub and GitLab; for
+// a Bitbucket account, the first pages of up to six workspaces at once, then,
+// once its pages are large, one large page at a time
+// (bitbucket::ListingRun). Read into a document, a page takes a few times its
+// size while it is read, and only one large page of an account is read at a
+// time. So an account whose server sends pages of 32 MiB peaks at about 180 MiB
+// with one workspace and 350 MiB with six, and the application's copy of its
+// answer comes on top.
 inline constexpr std::size_t MaxListingBytes = std::size_t(32) << 20;
 
 // Passes a listing's pages on to the part being made of them, stops the

@@ -16,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 
 using namespace mirevale;
 using Json = nlohmann::json;
@@ -424,7 +425,8 @@ struct FailingWorkspace {
     int firstPageStatus; // of workspace "bolt"; 200 when its second page fails
     const char* body;
     bool everyWorkspace; // every workspace answers the same
-    int code;            // -1: the others' items and no error
+    bool othersStand;    // the others' items, beside an error naming "bolt"
+    int code;
 };
 
 class BitbucketFailingWorkspace : public ::testing::TestWithParam<FailingWorkspace> {};
@@ -449,8 +451,11 @@ TEST_P(BitbucketFailingWorkspace, IsPassedOverOrFailsTheAccount) {
         }
     }
     Json answer = call(getRepositories, list(emailAccount(bitbucket.url(), "alice_a")));
-    if (param.code < 0) {
-        EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    if (param.othersStand) {
+        expectOneError(answer, param.code,
+                       "fetch repositories: workspace \"bolt\" left out: unexpected response: "
+                       "request to");
+        EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
         EXPECT_EQ(
             sorted(answer["data"]["repositories"]),
             Json::array({repositoryItem("{acme}", "acme/r"), repositoryItem("{cork}", "cork/r")}));
@@ -466,20 +471,161 @@ INSTANTIATE_TEST_SUITE_P(
     Bitbucket, BitbucketFailingWorkspace,
     ::testing::Values(
         // Access taken away since the workspaces were listed, or an IP
-        // allow-list: that workspace is passed over.
+        // allow-list: the others stand, and the account says which it left out.
         FailingWorkspace{"forbidden", 403, R"({"type":"error","error":{"message":"Forbidden"}})",
-                         false, -1},
-        FailingWorkspace{"notFound", 404, R"({"type":"error"})", false, -1},
+                         false, true, 102},
+        FailingWorkspace{"notFound", 404, R"({"type":"error"})", false, true, 102},
         // A token without a scope: every workspace refuses alike.
         FailingWorkspace{"missingScope", 403,
                          R"({"type":"error","error":{"message":"Your credentials lack one or )"
                          R"(more required privilege scopes."}})",
-                         false, 102},
-        FailingWorkspace{"everyWorkspaceForbidden", 403, R"({"type":"error"})", true, 102},
-        FailingWorkspace{"serverError", 500, "down for maintenance", false, 102},
+                         false, false, 102},
+        FailingWorkspace{"everyWorkspaceForbidden", 403, R"({"type":"error"})", true, false, 102},
+        FailingWorkspace{"serverError", 500, "down for maintenance", false, false, 102},
         // Once a workspace's items are in the list they stay with the account's fate.
-        FailingWorkspace{"forbiddenSecondPage", 200, R"({"type":"error"})", false, 102}),
+        FailingWorkspace{"forbiddenSecondPage", 200, R"({"type":"error"})", false, false, 102}),
     [](const auto& info) { return info.param.name; });
+
+// Every workspace left out is counted; the first to refuse is named with its answer.
+TEST(BitbucketWorkspaces, SeveralWorkspacesLeftOutAreNamedBesideTheOthersItems) {
+    BitbucketCloud bitbucket;
+    bitbucket.workspaces({"acme", "bolt", "cork", "dune"}, 2);
+    for (const std::string workspace : {"acme", "cork"}) {
+        bitbucket.answer(repositoriesTarget(workspace),
+                         page(repositoryJson("{" + workspace + "}", workspace + "/r")));
+        bitbucket.answer(pullRequestsTarget(workspace),
+                         page(pullRequestJson(1, workspace, "{" + workspace + "}", workspace)));
+    }
+    for (const std::string workspace : {"bolt", "dune"}) {
+        bitbucket.answer(repositoriesTarget(workspace), R"({"type":"error"})", 403);
+        bitbucket.answer(pullRequestsTarget(workspace), R"({"type":"error"})", 404);
+    }
+    const Json object = emailAccount(bitbucket.url(), "alice_a");
+    for (const auto& [function, key, context] :
+         {std::tuple{&getRepositories, "repositories", "fetch repositories"},
+          std::tuple{&getMergeRequests, "mergeRequests", "fetch merge requests"}}) {
+        Json answer = call(function, list(object));
+        ASSERT_EQ(answer["errors"].size(), 1u) << answer.dump();
+        EXPECT_EQ(answer["errors"][0]["code"], 102);
+        EXPECT_EQ(answer["errors"][0]["accountID"], "ACC");
+        const std::string message = answer["errors"][0]["message"];
+        const bool namesOne =
+            message.rfind(std::string(context) + ": workspaces \"bolt\" and 1 more left out: ",
+                          0) == 0 ||
+            message.rfind(std::string(context) + ": workspaces \"dune\" and 1 more left out: ",
+                          0) == 0;
+        EXPECT_TRUE(namesOne) << message;
+        EXPECT_EQ(answer["data"][key].size(), 2u) << answer.dump();
+    }
+}
+
+// Each workspace costs a page at least: a list of more workspaces than the
+// account has pages left fails as soon as it says so, and no workspace is
+// asked for.
+TEST(BitbucketWorkspaces, AWorkspaceListThatOutgrowsThePagesLeftFails) {
+    BitbucketCloud bitbucket;
+    std::vector<std::string> slugs;
+    for (int i = 0; i < 40; ++i)
+        slugs.push_back("w" + std::to_string(i));
+    bitbucket.workspaces(slugs, 4);
+    const git::bitbucket::Client client(std::make_shared<git::HttpClient>(std::chrono::seconds(30)),
+                                        10);
+    auto repositories = client.FetchRepositories(domain::Account{.ID = "ACC",
+                                                                 .Provider = "bitbucket",
+                                                                 .Username = "alice",
+                                                                 .URL = bitbucket.url(),
+                                                                 .Token = password,
+                                                                 .UserUUID = userUUID});
+    ASSERT_FALSE(repositories);
+    EXPECT_EQ(repositories.error().message(),
+              "listing has more workspaces (12) than pages left (7)");
+    EXPECT_EQ(bitbucket.targets().size(), 3u);
+
+    // A server that names a thousand workspaces and more on its first page.
+    std::string values;
+    for (int i = 0; i < 1200; ++i)
+        values += std::string(values.empty() ? "" : ",") + R"({"workspace":{"slug":"s)" +
+                  std::to_string(i) + R"("}})";
+    bitbucket.answer(workspacesTarget(), page(values, bitbucket.url("/2.0/user/workspaces?p=2")));
+    bitbucket.server.clearRecords();
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    expectOneError(answer, 0,
+                   "fetch repositories: listing has more workspaces (1200) than pages left (999)");
+    EXPECT_EQ(bitbucket.targets(), std::vector<std::string>{workspacesTarget()});
+}
+
+// What a page of the workspace listing holds when none of its values names a
+// workspace is not the listing asked for.
+TEST(BitbucketWorkspaces, AWorkspacePageThatNamesNoWorkspaceFails) {
+    const std::string longSlug(256, 'w');
+    const std::pair<const char*, std::string> pages[] = {
+        {"noWorkspace", R"({"type":"workspace_access"})"},
+        {"noSlug", R"({"workspace":{"name":"Acme"}})"},
+        {"emptySlug", R"({"workspace":{"slug":""}})"},
+        {"nullSlug", R"({"workspace":{"slug":null}})"},
+        {"slugFarTooLong", R"({"workspace":{"slug":")" + longSlug + R"("}})"},
+        {"several", R"({"workspace":{}},{"workspace":{"slug":""}},{"permission":"member"})"},
+    };
+    BitbucketCloud bitbucket;
+    for (const auto& [name, values] : pages) {
+        bitbucket.answer(workspacesTarget(), page(values));
+        bitbucket.server.clearRecords();
+        Json answer = call(getRepositories, list(account(bitbucket.url())));
+        expectOneError(answer, 102,
+                       "fetch repositories: unexpected response: workspace listing names no "
+                       "workspace slug");
+        EXPECT_EQ(bitbucket.targets().size(), 1u) << name;
+    }
+    // Beside one that does, they are passed over.
+    bitbucket.answer(workspacesTarget(), page(R"({"workspace":{"slug":")" + longSlug +
+                                              R"("}},{"workspace":{"slug":"acme"}})"));
+    bitbucket.answer(repositoriesTarget("acme"), page(repositoryJson("{a}", "acme/a")));
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump();
+    EXPECT_EQ(answer["data"]["repositories"].size(), 1u);
+}
+
+// Large pages are held whole while they are read: once an account's pages
+// are large, its workspaces ask for them one at a time.
+TEST(BitbucketWorkspaces, LargePagesAreAskedForOneAtATime) {
+    constexpr std::size_t Workspaces = 4;
+    const std::string padding(5 << 20, 'p');
+    BitbucketCloud bitbucket;
+    std::vector<std::string> slugs;
+    for (std::size_t i = 0; i < Workspaces; ++i) {
+        const std::string slug = "w" + std::to_string(i);
+        slugs.push_back(slug);
+        const std::string second = "/2.0/repositories/" + slug + "?page=2";
+        const auto large = [&](const std::string& uuid, const std::string& next) {
+            std::string body = page(repositoryJson(uuid, slug + "/" + uuid), next);
+            body.insert(1, R"("padding":")" + padding + R"(",)");
+            return body;
+        };
+        bitbucket.answer(repositoriesTarget(slug), large("{1}", bitbucket.url(second)));
+        bitbucket.answer(second, large("{2}", ""));
+    }
+    bitbucket.workspaces(slugs, 100);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t laterPagesAtOnce = 0;
+    std::size_t mostLaterPagesAtOnce = 0;
+    bitbucket.beforeEachAnswer([&](const httplib::Request& request) {
+        if (request.target.find("?page=2") == std::string::npos)
+            return;
+        std::unique_lock lock(mutex);
+        mostLaterPagesAtOnce = std::max(mostLaterPagesAtOnce, ++laterPagesAtOnce);
+        changed.notify_all();
+        // Long enough for another to come if the client let it.
+        changed.wait_for(lock, std::chrono::milliseconds(200),
+                         [&] { return laterPagesAtOnce > 1; });
+        --laterPagesAtOnce;
+    });
+    Json answer = call(getRepositories, list(account(bitbucket.url())));
+    EXPECT_TRUE(answer["errors"].is_null()) << answer.dump().substr(0, 500);
+    EXPECT_EQ(answer["data"]["repositories"].size(), 2 * Workspaces);
+    EXPECT_EQ(mostLaterPagesAtOnce, 1u);
+}
 
 TEST(BitbucketWorkspaces, AFailingWorkspaceListingFailsTheAccount) {
     BitbucketCloud bitbucket;

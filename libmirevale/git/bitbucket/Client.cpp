@@ -121,8 +121,9 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
     std::set<std::string> fetched;
     std::string current = firstAddress;
     while (!current.empty()) {
-        if (auto refused = run.takePage())
-            return refused;
+        auto turn = run.takePage();
+        if (!turn)
+            return turn.error();
         if (!fetched.empty()) {
             // The credentials go with every page: never to another origin, and
             // never round a loop.
@@ -146,7 +147,7 @@ domain::Status Client::doPaginatedRequests(const std::string& firstAddress,
             [&](domain::Expected<HttpResponse> answer) {
                 if (!answer)
                     return domain::Status(answer.error());
-                auto page = handlePage(*answer);
+                auto page = turn->read(answer->body.size(), [&] { return handlePage(*answer); });
                 if (!page)
                     return domain::Status(page.error());
                 next = std::move(*page);
