@@ -6,15 +6,18 @@ and pull requests per workspace only, the listings across workspaces gone
 (410). The account is added through the sign-in sheet; the panel shows what
 two of the user's three workspaces hold (the third is empty), and again after
 a restart. An account saved with an app password, which Bitbucket Cloud
-refuses now, is told in the panel's error popover what to do.
+refuses now, is told in the panel's error popover what to do. A workspace that
+refuses for a while is named in the popover, and its pinned repository is
+pinned again once it answers.
 """
 import json
 import unittest
 
 import accessibility
-from accessibility import fill, key, type_text, wait_for_results
-from desktop_session import (CTRL_SHIFT_SPACE, screenshot, step, visible_windows, wait_for,
-                             write_settings)
+from accessibility import (fill, key, result_rows, selected_result, type_text, wait_for_results,
+                           wait_for_rows)
+from desktop_session import (CTRL_SHIFT_SPACE, read_settings, screenshot, step, visible_windows,
+                             wait_for, write_settings)
 import keyring_item
 from program_test_case import ProgramTestCase
 from provider_servers import Providers
@@ -29,6 +32,24 @@ PULL_REQUESTS = ["Crème option for the API", "Rotate the oven logs"]
 APP_PASSWORD_ERROR = ("Bitbucket (carl): Bitbucket Cloud no longer accepts app passwords: remove "
                       "this account and add it again with your Atlassian account email and an "
                       "API token")
+
+
+def pinned_rows(panel):
+    """The names of the shown rows whose star says they are pinned."""
+    try:
+        lists = panel.find_all("Results", "list")
+        return sorted(row.name for row in (lists[0].children() if lists else [])
+                      if row.role == "list item" and row.showing()
+                      and any(child.role == "push button" and child.name == "Unpin"
+                              for child in row.descendants()))
+    except Exception:  # a row that went away while it was read
+        return []
+
+
+def pinned_repositories():
+    """The pinned repositories' ids as the settings file keeps them."""
+    return [line.split("=", 1)[1] for line in read_settings()
+            if line.startswith("pinnedResults.repository=")]
 
 
 class BitbucketWorkspacesTest(ProgramTestCase):
@@ -93,6 +114,49 @@ class BitbucketWorkspacesTest(ProgramTestCase):
         self.quit(app, SECRETS)
         for kind in ("removed", "unknown", "malformed", "unauthorized"):
             self.assertEqual(self.bitbucket.count(kind), 0, kind)
+
+    def test_a_workspace_that_refuses_for_a_while_keeps_its_pin(self):
+        keyring_item.write(json.dumps([{
+            "id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "provider": "bitbucket",
+            "url": self.bitbucket.base_url, "token": API_TOKEN, "username": "carl",
+            "signInName": EMAIL, "userUUID": self.bitbucket.UUID}]).encode())
+        app, tree = self.start()
+        panel = accessibility.show_panel(tree)
+        wait_for_results(panel, REPOSITORIES)
+
+        step("pin the repository of the workspace that will refuse")
+        while selected_result(panel) != "bakery/ops-scripts":
+            self.assertEqual(selected_result(panel), "carl/cafe-api", result_rows(panel))
+            key("Down")
+        key("ctrl+p")
+        wait_for("the pin", lambda: pinned_rows(panel) == ["bakery/ops-scripts"])
+        wait_for_rows(panel, [("", "bakery/ops-scripts"), ("", "carl/cafe-api")])
+        pinned = pinned_repositories()
+        self.assertEqual(len(pinned), 1, pinned)
+
+        step("the workspace refuses: the other's repository, the refusal named, the pin kept")
+        self.bitbucket.refusing.add("bakery")
+        key("ctrl+r")
+        wait_for("the refusal", lambda: self.bitbucket.count("refused in bakery") >= 1)
+        wait_for_rows(panel, [("", "carl/cafe-api")])
+        panel.find("Show errors", "push button").click()
+        wait_for("the refusal in the popover", lambda: any(
+            'fetch repositories: workspace "bakery" left out: ' in label.name
+            and "status code 403" in label.name for label in panel.find_all(role="label")))
+        screenshot("bitbucket-workspace-refused.png")
+        self.assertEqual(pinned_repositories(), pinned)
+        key("Escape")
+
+        step("the workspace answers again: its repository is back, still pinned")
+        self.bitbucket.refusing.clear()
+        panel = accessibility.show_panel(tree) if not visible_windows("Search") else panel
+        key("ctrl+r")
+        wait_for_results(panel, REPOSITORIES)
+        wait_for("the pin again", lambda: pinned_rows(panel) == ["bakery/ops-scripts"])
+        wait_for_rows(panel, [("", "bakery/ops-scripts"), ("", "carl/cafe-api")])
+        self.assertEqual(pinned_repositories(), pinned)
+        key("Escape")
+        self.quit(app, SECRETS)
 
     def test_an_account_saved_with_an_app_password_is_told_what_to_do(self):
         keyring_item.write(json.dumps([{

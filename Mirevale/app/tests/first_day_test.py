@@ -224,40 +224,11 @@ class FirstDayTest(ProgramTestCase):
 
     # -- the panel
 
-    def results(self, panel):
-        """The shown result list, top down: (section, name, selected) of each
-        row; empty while rows come and go under the reading."""
-        try:
-            lists = panel.find_all("Results", "list")
-            if not lists:
-                return []
-            nodes = [(node.extents()[1], node.role, node.name, node.selected())
-                     for node in lists[0].children() if node.showing()]
-        except Exception:  # a row that went away while it was read
-            return []
-        rows = []
-        section = ""
-        for _, role, name, selected in sorted(nodes, key=lambda node: node[0]):
-            if role == "label":
-                section = name
-            elif role == "list item":
-                rows.append((section, name, selected))
-        return rows
+    results = staticmethod(accessibility.result_rows)
+    selected_result = staticmethod(accessibility.selected_result)
 
     def wait_for_results(self, panel, expected, ordered=True):
-        """Waits until the list shows these (section, name) rows."""
-        def shown():
-            rows = [(section, name) for section, name, _ in self.results(panel)]
-            return rows if (rows == expected if ordered else sorted(rows) == sorted(expected)) \
-                else None
-        try:
-            return wait_for("the results", shown)
-        except AssertionError:
-            raise AssertionError(f"the results are {self.results(panel)}, not {expected}") from None
-
-    def selected_result(self, panel):
-        selected = [name for _, name, chosen in self.results(panel) if chosen]
-        return selected[0] if len(selected) == 1 else None
+        return accessibility.wait_for_rows(panel, expected, ordered)
 
     def hidden(self):
         return not visible_windows("Search")

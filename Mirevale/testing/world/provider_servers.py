@@ -313,6 +313,9 @@ class BitbucketServer(ProviderServer):
                        [pull_request(4, "Rotate the oven logs", "{r-2}", "bakery/ops-scripts")]),
             "dormant": ([], []),
         }
+        # Workspaces that refuse their listings with 403, as one behind an IP
+        # allow-list does to a user away from its network.
+        self.refusing = set()
 
     def items(self):
         return [item for repositories, pull_requests in self.workspaces.values()
@@ -340,6 +343,10 @@ class BitbucketServer(ProviderServer):
             return self.page("workspaces", address.path, query, expected, slugs,
                              self.WORKSPACE_PAGE)
         first = next(iter(self.workspaces))
+        if len(segments) >= 2 and segments[0] in ("repositories", "workspaces") and \
+                segments[1] in self.refusing:
+            return "refused in " + segments[1], 403, {
+                "type": "error", "error": {"message": "Access denied from your IP address"}}
         if len(segments) == 2 and segments[0] == "repositories" and \
                 segments[1] in self.workspaces:
             kind = "repositories" + ("" if segments[1] == first else " in " + segments[1])
