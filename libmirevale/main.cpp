@@ -76,6 +76,14 @@ template <class Handle> char* answer(const char* request, Handle handle) {
     return block;
 }
 
+// The caller's question as the batch client asks it; none without a function.
+git::BatchClient::Stop stopOf(MirevaleShouldStop shouldStop, void* context) {
+    if (!shouldStop)
+        return {};
+    return std::make_shared<const git::CallStop>(
+        [shouldStop, context] { return shouldStop(context) != 0; });
+}
+
 } // namespace
 } // namespace mirevale
 
@@ -94,5 +102,19 @@ extern "C" char* getRepositories(char* request) {
 extern "C" char* getMergeRequests(char* request) {
     return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
         return lib.mergeRequestsHandler.Get(text);
+    });
+}
+
+extern "C" char* getRepositoriesUnlessStopped(char* request, MirevaleShouldStop shouldStop,
+                                              void* context) {
+    return mirevale::answer(request, [&](mirevale::Library& lib, std::string_view text) {
+        return lib.repositoriesHandler.Get(text, mirevale::stopOf(shouldStop, context));
+    });
+}
+
+extern "C" char* getMergeRequestsUnlessStopped(char* request, MirevaleShouldStop shouldStop,
+                                               void* context) {
+    return mirevale::answer(request, [&](mirevale::Library& lib, std::string_view text) {
+        return lib.mergeRequestsHandler.Get(text, mirevale::stopOf(shouldStop, context));
     });
 }

@@ -22,7 +22,8 @@ template <class Item> class ListHandler {
 public:
     using Fetch = domain::Status (git::BatchClient::*)(const std::vector<domain::Account>&,
                                                        const git::Gather<Item, json::TextBuffer>&,
-                                                       const git::Collect<json::TextBuffer>&) const;
+                                                       const git::Collect<json::TextBuffer>&,
+                                                       const git::BatchClient::Stop&) const;
     using WriteItem = typename ListWriter<Item>::WriteItem;
 
     ListHandler(const git::BatchClient& client, Fetch fetch, std::string_view dataKey,
@@ -34,7 +35,8 @@ public:
 
     // The answer is written straight into the block handed to the caller, so
     // the largest text of a call is made once.
-    json::MallocText Get(std::string_view request) const {
+    // Once `stop` says so, the call ends as soon as it can (see BatchClient).
+    json::MallocText Get(std::string_view request, const git::BatchClient::Stop& stop = {}) const {
         auto accounts = parseRequest(request);
         if (!accounts)
             return json::copyToMallocText(BuildErrorResponse(accounts.error()));
@@ -43,7 +45,7 @@ public:
         ListAnswer answer(dataKey_);
         const auto error = (client.*fetch_)(
             *accounts, [this] { return std::make_unique<ListWriter<Item>>(writeItem_); },
-            [&answer](json::TextBuffer&& list) { answer.addList(std::move(list)); });
+            [&answer](json::TextBuffer&& list) { answer.addList(std::move(list)); }, stop);
         return answer.finish(error);
     }
 

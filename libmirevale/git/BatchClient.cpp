@@ -115,7 +115,7 @@ Expected<const Client*> BatchClient::getClient(std::string_view provider) const 
 template <class Item, class Part, class FetchStep>
 domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::string_view context,
                                   FetchStep step, const Gather<Item, Part>& gather,
-                                  const Collect<Part>& collect) const {
+                                  const Collect<Part>& collect, const Stop& stop) const {
     // What one account gives: its part, its error, or both when its listing
     // left something out but what it listed stands.
     struct AccountResult {
@@ -123,12 +123,16 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
         std::optional<Error> error;
     };
     ResultChannel<AccountResult> channel;
-    const auto fetchOne = [this, &step, &gather, context](const Account& account) {
+    const auto fetchOne = [this, &step, &gather, &stop, context](const Account& account) {
         auto client = getClient(account.Provider);
         if (!client)
             return AccountResult{std::nullopt, ClientError(account, client.error())};
+        const Deadline deadline = Deadline::after(limits_.maxTime).stoppedBy(stop);
+        if (deadline.stopped())
+            return AccountResult{std::nullopt,
+                                 withContext(context, ClientError(account, deadline.error()))};
         const auto part = gather();
-        ListingCap<Item, Part> capped(*part, limits_.maxBytes, Deadline::after(limits_.maxTime));
+        ListingCap<Item, Part> capped(*part, limits_.maxBytes, deadline);
         auto failure = step(**client, account, capped);
         if (!failure)
             return AccountResult{part->finish(), std::nullopt};
@@ -174,44 +178,46 @@ domain::Status BatchClient::fetch(const std::vector<Account>& accounts, std::str
 template <class Part>
 domain::Status BatchClient::FetchRepositories(const std::vector<Account>& accounts,
                                               const Gather<domain::Repository, Part>& gather,
-                                              const Collect<Part>& collect) const {
+                                              const Collect<Part>& collect,
+                                              const Stop& stop) const {
     return fetch<domain::Repository>(
         accounts, "fetch repositories",
         [](const Client& client, const Account& account, ItemSink<domain::Repository>& sink) {
             return client.ListRepositories(account, sink);
         },
-        gather, collect);
+        gather, collect, stop);
 }
 
 template <class Part>
 domain::Status BatchClient::FetchMergeRequests(const std::vector<Account>& accounts,
                                                const Gather<domain::MergeRequest, Part>& gather,
-                                               const Collect<Part>& collect) const {
+                                               const Collect<Part>& collect,
+                                               const Stop& stop) const {
     return fetch<domain::MergeRequest>(
         accounts, "fetch merge requests",
         [](const Client& client, const Account& account, ItemSink<domain::MergeRequest>& sink) {
             return client.ListMergeRequests(account, sink);
         },
-        gather, collect);
+        gather, collect, stop);
 }
 
 // The parts callers use: the items themselves, or a written form of them.
 template domain::Status
 BatchClient::FetchRepositories(const std::vector<Account>&,
                                const Gather<domain::Repository, std::vector<domain::Repository>>&,
-                               const Collect<std::vector<domain::Repository>>&) const;
+                               const Collect<std::vector<domain::Repository>>&, const Stop&) const;
 template domain::Status
 BatchClient::FetchRepositories(const std::vector<Account>&,
                                const Gather<domain::Repository, json::TextBuffer>&,
-                               const Collect<json::TextBuffer>&) const;
+                               const Collect<json::TextBuffer>&, const Stop&) const;
 template domain::Status BatchClient::FetchMergeRequests(
     const std::vector<Account>&,
     const Gather<domain::MergeRequest, std::vector<domain::MergeRequest>>&,
-    const Collect<std::vector<domain::MergeRequest>>&) const;
+    const Collect<std::vector<domain::MergeRequest>>&, const Stop&) const;
 template domain::Status
 BatchClient::FetchMergeRequests(const std::vector<Account>&,
                                 const Gather<domain::MergeRequest, json::TextBuffer>&,
-                                const Collect<json::TextBuffer>&) const;
+                                const Collect<json::TextBuffer>&, const Stop&) const;
 
 BatchResult<domain::Repository>
 BatchClient::FetchRepositories(const std::vector<Account>& accounts) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "git/CallStop.hpp"
 #include "git/Client.hpp"
 #include "git/ListingLimits.hpp"
 #include "git/PartBuilder.hpp"
@@ -45,15 +46,18 @@ public:
     FetchMergeRequests(const std::vector<domain::Account>& accounts) const;
     // The same, with each account's pages turned into a part by a builder from
     // `gather` and the part handed to `collect`; gives the joined error of the
-    // accounts that failed.
+    // accounts that failed. Once `stop` (if any) says so, no account is taken
+    // up, no request sent and no transfer waited for: the accounts not done
+    // fail with "call stopped".
+    using Stop = std::shared_ptr<const CallStop>;
     template <class Part>
     domain::Status FetchRepositories(const std::vector<domain::Account>& accounts,
                                      const Gather<domain::Repository, Part>& gather,
-                                     const Collect<Part>& collect) const;
+                                     const Collect<Part>& collect, const Stop& stop = {}) const;
     template <class Part>
     domain::Status FetchMergeRequests(const std::vector<domain::Account>& accounts,
                                       const Gather<domain::MergeRequest, Part>& gather,
-                                      const Collect<Part>& collect) const;
+                                      const Collect<Part>& collect, const Stop& stop = {}) const;
     domain::Expected<domain::Account> FetchAccount(const domain::Account& account) const;
 
 private:
@@ -62,7 +66,7 @@ private:
     template <class Item, class Part, class FetchStep>
     domain::Status fetch(const std::vector<domain::Account>& accounts, std::string_view context,
                          FetchStep step, const Gather<Item, Part>& gather,
-                         const Collect<Part>& collect) const;
+                         const Collect<Part>& collect, const Stop& stop) const;
 
     ClientTable clients_;
     ListingLimits limits_;

@@ -165,13 +165,21 @@ struct TimeLimit {
 
 TimeLimit timeLimitOf(std::chrono::milliseconds timeout, const Deadline& deadline) {
     const auto own = std::max(timeout, std::chrono::milliseconds::zero()); // zero: none
-    if (!deadline.isSet())
+    if (deadline.stopped())
+        return {std::chrono::milliseconds::zero(), true};
+    if (!deadline.at())
         return {own};
     // Rounded up: curl reads a time-out of zero as none.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.left());
     if (own.count() > 0 && own <= left)
         return {own};
     return {left, true};
+}
+
+// Ends a transfer under way once its call is stopped; curl asks at least
+// once a second, and as data arrives.
+int abortWhenStopped(void* deadline, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const Deadline*>(deadline)->polledStopped() ? 1 : 0;
 }
 
 domain::Expected<HttpResponse> perform(const HttpRequest& request,
@@ -258,6 +266,19 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     if (connectList)
         curl_easy_setopt(handle, CURLOPT_CONNECT_TO, connectList.get());
+    if (request.deadline.isSet() && limit.value.count() > 0) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abortWhenStopped);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &request.deadline);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        // A transfer waiting for its answer is looked at only when a timer of
+        // its own expires; below this speed curl checks it every second. The
+        // time is the whole limit, so the check itself never ends a transfer
+        // the time-out would not.
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(limit.value).count();
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max<long long>(seconds, 1)));
+    }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
@@ -285,7 +306,8 @@ domain::Expected<HttpResponse> perform(const HttpRequest& request,
         return failure(request, "http: answer body larger than 32 MiB");
     if (code == CURLE_WRITE_ERROR && received.cutShort)
         code = CURLE_OK;
-    if (code == CURLE_OPERATION_TIMEDOUT && limit.byDeadline)
+    if ((code == CURLE_OPERATION_TIMEDOUT && limit.byDeadline) ||
+        (code == CURLE_ABORTED_BY_CALLBACK && request.deadline.stopped()))
         return request.deadline.error();
     if (code != CURLE_OK)
         return failure(request, errorText[0] ? errorText : curl_easy_strerror(code));

@@ -14,13 +14,8 @@ Slots::Slot::Slot(Slot&& other) noexcept
 
 std::optional<Slots::Slot> Slots::take(const Deadline& deadline) {
     std::unique_lock lock(mutex_);
-    const auto isFree = [this] { return taken_ < capacity_; };
-    if (const auto at = deadline.at()) {
-        if (!freed_.wait_until(lock, *at, isFree))
-            return std::nullopt;
-    } else {
-        freed_.wait(lock, isFree);
-    }
+    if (!deadline.wait(freed_, lock, [this] { return taken_ < capacity_; }))
+        return std::nullopt;
     ++taken_;
     return Slot(*this);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -24,6 +25,21 @@ TEST(Slots, AWaitEndsAtTheDeadlineWhenNoneIsFreed) {
     ASSERT_TRUE(second);
     EXPECT_FALSE(slots.take(Deadline::after(50ms)));
     EXPECT_FALSE(slots.take(Deadline::after(0ms)));
+}
+
+// A stopped call waits no longer for room, though no slot is freed.
+TEST(Slots, AWaitEndsWhenTheCallIsStopped) {
+    Slots slots(1);
+    const auto held = slots.take({});
+    ASSERT_TRUE(held);
+    std::atomic<bool> stop{false};
+    const auto stoppable = Deadline().stoppedBy(
+        std::make_shared<mirevale::git::CallStop>([&] { return stop.load(); }));
+    std::atomic<bool> gaveUp{false};
+    std::thread waiter([&] { gaveUp = !slots.take(stoppable).has_value(); });
+    stop = true;
+    waiter.join();
+    EXPECT_TRUE(gaveUp.load());
 }
 
 TEST(Slots, ADroppedSlotLetsTheNextIn) {

@@ -80,11 +80,7 @@ public:
     // elsewhere, and when the deadline passes while it waits.
     domain::Expected<PageTurn> takePage() {
         std::unique_lock lock(mutex_);
-        const auto roomOrEnd = [&] { return stopped() || hasRoom(); };
-        if (const auto at = deadline_.at())
-            roomFreed_.wait_until(lock, *at, roomOrEnd);
-        else
-            roomFreed_.wait(lock, roomOrEnd);
+        deadline_.wait(roomFreed_, lock, [&] { return stopped() || hasRoom(); });
         if (stopped())
             return domain::Error("listing stopped");
         if (!hasRoom())

@@ -15,6 +15,16 @@ char* getAccount(char* request);
 char* getRepositories(char* request);
 char* getMergeRequests(char* request);
 
+/* The list calls, for a caller that may stop wanting the answer: the library
+ * asks should_stop(context), from any of its threads and about every 20 ms
+ * while the call runs; once it answers nonzero, no further provider request
+ * is sent or waited for, the requests under way end within about a second,
+ * and the call answers with an error ("call stopped") for every account it
+ * did not finish. context must stay valid until the call returns. */
+typedef int (*MirevaleShouldStop)(void* context);
+char* getRepositoriesUnlessStopped(char* request, MirevaleShouldStop should_stop, void* context);
+char* getMergeRequestsUnlessStopped(char* request, MirevaleShouldStop should_stop, void* context);
+
 #ifdef __cplusplus
 }
 #endif
