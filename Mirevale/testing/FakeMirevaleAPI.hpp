@@ -4,10 +4,13 @@
 #include "core/provider/MirevaleAPIError.hpp"
 
 #include <QList>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace mirevale::testing {
 
@@ -72,11 +75,31 @@ public:
         return accountCalls_;
     }
 
-    Result<QList<Repository>> getRepositories(const QList<Account>& accounts) const override {
-        return answer(accounts, repositoryCalls_, repositories_);
+    using MirevaleAPI::getMergeRequests;
+    using MirevaleAPI::getRepositories;
+    Result<QList<Repository>> getRepositories(const QList<Account>& accounts,
+                                              const ShouldStop& shouldStop) const override {
+        return answer(accounts, shouldStop, repositoryCalls_, repositories_);
     }
-    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>& accounts) const override {
-        return answer(accounts, mergeRequestCalls_, mergeRequests_);
+    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>& accounts,
+                                                 const ShouldStop& shouldStop) const override {
+        return answer(accounts, shouldStop, mergeRequestCalls_, mergeRequests_);
+    }
+
+    // Whether the list calls under way were asked to stop, as the library
+    // asks: each call's question, asked now. A call that has returned is not
+    // asked any more.
+    std::vector<bool> callsUnderWayStopped() const {
+        std::vector<ShouldStop> questions;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const auto& [number, question] : underWayQuestions_)
+                questions.push_back(question);
+        }
+        std::vector<bool> stopped;
+        for (const auto& question : questions)
+            stopped.push_back(question && question());
+        return stopped;
     }
     Expected<Account, AnyError> getAccount(const Account& account) const override {
         AccountAnswer answer;
@@ -93,10 +116,12 @@ public:
 
 private:
     template <class Item>
-    Result<QList<Item>> answer(const QList<Account>& accounts, QList<QList<Account>>& calls,
+    Result<QList<Item>> answer(const QList<Account>& accounts, const ShouldStop& shouldStop,
+                               QList<QList<Account>>& calls,
                                std::deque<Result<QList<Item>>>& scripts) const {
         std::function<void()> hook;
         std::optional<Result<QList<Item>>> result;
+        std::uint64_t number = 0;
         {
             const std::lock_guard lock(mutex_);
             calls.append(accounts);
@@ -105,9 +130,15 @@ private:
                 hook = std::move(underWay_.front());
                 underWay_.pop_front();
             }
+            number = nextCall_++;
+            underWayQuestions_.emplace(number, shouldStop);
         }
         if (hook)
             hook(); // outside the lock: it may call again
+        {
+            const std::lock_guard lock(mutex_);
+            underWayQuestions_.erase(number);
+        }
         return *std::move(result);
     }
 
@@ -120,6 +151,8 @@ private:
     }
 
     mutable std::mutex mutex_;
+    mutable std::uint64_t nextCall_ = 0;
+    mutable std::map<std::uint64_t, ShouldStop> underWayQuestions_;
     mutable std::deque<Result<QList<Repository>>> repositories_;
     mutable std::deque<Result<QList<MergeRequest>>> mergeRequests_;
     mutable QList<QList<Account>> repositoryCalls_;

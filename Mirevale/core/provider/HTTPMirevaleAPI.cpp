@@ -59,6 +59,21 @@ char* call(const HTTPMirevaleAPI::LibraryCalls::Call& function, QByteArray reque
     return function(request.data()); // data() of a QByteArray is NUL-terminated
 }
 
+// The library's list call that asks the caller's question, when there is one.
+using PlainListCall = char* (*)(char*);
+using StoppableListCall = char* (*)(char*, MirevaleShouldStop, void*);
+HTTPMirevaleAPI::LibraryCalls::ListCall libraryListCall(PlainListCall plain,
+                                                        StoppableListCall stoppable) {
+    return [plain, stoppable](char* request, const MirevaleAPI::ShouldStop& shouldStop) {
+        if (!shouldStop)
+            return plain(request);
+        const auto ask = [](void* context) {
+            return (*static_cast<const MirevaleAPI::ShouldStop*>(context))() ? 1 : 0;
+        };
+        return stoppable(request, ask, const_cast<void*>(static_cast<const void*>(&shouldStop)));
+    };
+}
+
 // One error object as its conversion, several as multipleErrors in answer order.
 std::optional<MirevaleAPIError> combinedError(const QList<ResponseError>& errors,
                                               const QList<Account>& accounts) {
@@ -84,10 +99,13 @@ Result<QList<Item>> makeResult(ListAnswer<Item> answer, const QList<Account>& ac
 }
 
 template <class Item>
-Result<QList<Item>> listCall(const HTTPMirevaleAPI::LibraryCalls::Call& function,
+Result<QList<Item>> listCall(const HTTPMirevaleAPI::LibraryCalls::ListCall& function,
+                             const MirevaleAPI::ShouldStop& shouldStop,
                              const std::function<void(char*)>& release,
                              const QList<Account>& accounts, const QString& itemsKey) {
-    const LibraryAnswer answer(call(function, listRequest(accounts)), release);
+    QByteArray request = listRequest(accounts);
+    // data() of a QByteArray is NUL-terminated; the buffer lives for the call.
+    const LibraryAnswer answer(function(request.data(), shouldStop), release);
     if (answer.isNull())
         return Result<QList<Item>>::failure(MirevaleAPIError::libEmptyResponse());
     auto read = AnswerReader::list<Item>(answer.bytes(), itemsKey);
@@ -99,7 +117,9 @@ Result<QList<Item>> listCall(const HTTPMirevaleAPI::LibraryCalls::Call& function
 } // namespace
 
 HTTPMirevaleAPI::LibraryCalls HTTPMirevaleAPI::libraryCalls() {
-    return LibraryCalls{&::getAccount, &::getRepositories, &::getMergeRequests,
+    return LibraryCalls{&::getAccount,
+                        libraryListCall(&::getRepositories, &::getRepositoriesUnlessStopped),
+                        libraryListCall(&::getMergeRequests, &::getMergeRequestsUnlessStopped),
                         [](char* text) { std::free(text); }};
 }
 
@@ -109,14 +129,15 @@ HTTPMirevaleAPI::HTTPMirevaleAPI()
 HTTPMirevaleAPI::HTTPMirevaleAPI(LibraryCalls calls)
     : calls_(std::move(calls)) {}
 
-Result<QList<Repository>> HTTPMirevaleAPI::getRepositories(const QList<Account>& accounts) const {
-    return listCall<Repository>(calls_.getRepositories, calls_.release, accounts,
+Result<QList<Repository>> HTTPMirevaleAPI::getRepositories(const QList<Account>& accounts,
+                                                           const ShouldStop& shouldStop) const {
+    return listCall<Repository>(calls_.getRepositories, shouldStop, calls_.release, accounts,
                                 QStringLiteral("repositories"));
 }
 
-Result<QList<MergeRequest>>
-HTTPMirevaleAPI::getMergeRequests(const QList<Account>& accounts) const {
-    return listCall<MergeRequest>(calls_.getMergeRequests, calls_.release, accounts,
+Result<QList<MergeRequest>> HTTPMirevaleAPI::getMergeRequests(const QList<Account>& accounts,
+                                                              const ShouldStop& shouldStop) const {
+    return listCall<MergeRequest>(calls_.getMergeRequests, shouldStop, calls_.release, accounts,
                                   QStringLiteral("mergeRequests"));
 }
 

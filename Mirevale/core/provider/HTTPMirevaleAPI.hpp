@@ -14,9 +14,10 @@ public:
     // The library's entry points; tests put their own in to feed exact answers.
     struct LibraryCalls {
         using Call = std::function<char*(char*)>;
+        using ListCall = std::function<char*(char*, const ShouldStop&)>;
         Call getAccount;
-        Call getRepositories;
-        Call getMergeRequests;
+        ListCall getRepositories;
+        ListCall getMergeRequests;
         std::function<void(char*)> release; // frees one answer
     };
     static LibraryCalls libraryCalls(); // the real library and free()
@@ -24,8 +25,12 @@ public:
     HTTPMirevaleAPI();
     explicit HTTPMirevaleAPI(LibraryCalls calls);
 
-    Result<QList<Repository>> getRepositories(const QList<Account>& accounts) const override;
-    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>& accounts) const override;
+    using MirevaleAPI::getMergeRequests;
+    using MirevaleAPI::getRepositories;
+    Result<QList<Repository>> getRepositories(const QList<Account>& accounts,
+                                              const ShouldStop& shouldStop) const override;
+    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>& accounts,
+                                                 const ShouldStop& shouldStop) const override;
     Expected<Account, AnyError> getAccount(const Account& account) const override;
 
 private:

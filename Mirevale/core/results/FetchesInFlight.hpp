@@ -31,7 +31,10 @@ namespace mirevale {
 // known at a time, one of them under way.
 //
 // A subscriber that detaches only leaves its call: the call goes on for the
-// others, and lands (cache and pins) even when nobody listens any more.
+// others, and lands (cache and pins) even when nobody listens any more. A call
+// whose account list was replaced since is another matter: once nobody waits
+// for it, it is abandoned, and its maker stops it, so that a removed account
+// gets no request and a call for a gone list holds no thread.
 template <ResultItem Item> class FetchesInFlight {
 public:
     using Subject = typename LoadPublisher<Item>::Subject;
@@ -114,6 +117,21 @@ public:
             landing.next = flightOf(*next);
         }
         return landing;
+    }
+
+    // Whether the flight's call is wanted no more: the published list is of
+    // another generation now, and none of its subscribers still listens.
+    bool abandoned(const Flight& flight, std::uint64_t currentGeneration) const {
+        if (flight.accounts.generation == currentGeneration)
+            return false;
+        const std::lock_guard lock(mutex_);
+        const auto call = std::find_if(calls_.begin(), calls_.end(), [&flight](const Call& known) {
+            return known.number == flight.number;
+        });
+        return call == calls_.end() || std::none_of(call->subjects.begin(), call->subjects.end(),
+                                                    [](const std::shared_ptr<Subject>& subject) {
+                                                        return subject->hasSubscriber();
+                                                    });
     }
 
     // How many calls are known, under way or waited for.

@@ -11,6 +11,7 @@
 #include "core/support/JoinedError.hpp"
 #include "core/support/TaskQueue.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -50,12 +51,14 @@ public:
 
 protected:
     struct Kind {
-        Result<QList<Item>> (MirevaleAPI::*providerCall)(const QList<Account>&) const;
+        Result<QList<Item>> (MirevaleAPI::*providerCall)(const QList<Account>&,
+                                                         const MirevaleAPI::ShouldStop&) const;
         std::chrono::seconds cacheLifetime;
         const char* cacheHitMessage;
         const char* fetchMessage;
         const char* joinMessage;     // a load joins the call under way
         const char* followUpMessage; // a reload waits for the next call
+        const char* stoppedMessage;  // a call for a replaced list, which nobody waits for
     };
 
     ResultDataLoader(Kind kind, std::shared_ptr<MirevaleAPI> mirevaleAPI,
@@ -136,11 +139,23 @@ private:
     // subscriber joined to it; returns the next call of the same list, if
     // reloads wait for one.
     std::optional<typename Fetches::Flight> call(const typename Fetches::Flight& flight) {
+        if (accounts_->current().generation != flight.accounts.generation)
+            return passOver(flight);
         logger_.info("clean up cache");
         cache_->removeValue(CacheKey::list);
         logger_.info(kind_.fetchMessage);
+        // Asked by the library's threads while the call runs.
+        std::atomic<bool> stopped{false};
+        const MirevaleAPI::ShouldStop shouldStop = [this, &flight, &stopped] {
+            if (!fetches_->abandoned(flight, accounts_->current().generation))
+                return false;
+            stopped = true;
+            return true;
+        };
         const Result<QList<Item>> answer =
-            ((*mirevaleAPI_).*kind_.providerCall)(flight.accounts.accounts);
+            ((*mirevaleAPI_).*kind_.providerCall)(flight.accounts.accounts, shouldStop);
+        if (stopped)
+            logger_.info(kind_.stoppedMessage);
         // The list changed while the call was under way: its answer is no
         // longer the list of every account, so it is neither cached (where it
         // would outlive the reload of the new list) nor allowed to drop pins.
@@ -156,6 +171,17 @@ private:
         });
         for (const auto& subject : landing.subjects)
             send(result, *subject);
+        return std::move(landing.next);
+    }
+
+    // A call not yet made whose list was replaced is not made: a removed
+    // account gets no request. Whoever still waits for it asks again, from
+    // the list of now.
+    std::optional<typename Fetches::Flight> passOver(const typename Fetches::Flight& flight) {
+        auto landing = fetches_->land(flight, [] {});
+        for (auto& subject : landing.subjects)
+            if (subject->hasSubscriber())
+                scheduleFetch(true, std::move(subject));
         return std::move(landing.next);
     }
 

@@ -40,7 +40,12 @@ struct FakeLibrary {
                 return text;
             };
         };
-        return {function("getAccount"), function("getRepositories"), function("getMergeRequests"),
+        const auto list = [&function](const char* name) {
+            return [call = function(name)](char* request, const MirevaleAPI::ShouldStop&) {
+                return call(request);
+            };
+        };
+        return {function("getAccount"), list("getRepositories"), list("getMergeRequests"),
                 [this](char* text) {
                     released.push_back(text);
                     std::free(text);

@@ -465,6 +465,97 @@ private slots:
                  Kind<Repository>::items("b"));
     }
 
+    // A call whose account list was replaced stops once nobody waits for it:
+    // the library is told so through the call's question. While anyone still
+    // waits, or while its list is the list of now, it goes on.
+    void aCallForAReplacedListStopsOnceNobodyWaits_data() {
+        QTest::addColumn<bool>("subscriberLeaves");
+        QTest::addColumn<bool>("listReplaced");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("replaced, nobody waits") << true << true << true;
+        QTest::newRow("replaced, still awaited") << false << true << false;
+        QTest::newRow("nobody waits, list unchanged") << true << false << false;
+    }
+    void aCallForAReplacedListStopsOnceNobodyWaits() {
+        QFETCH(bool, subscriberLeaves);
+        QFETCH(bool, listReplaced);
+        QFETCH(bool, stopped);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto store = container.accountStore.resolve();
+        auto maker = subscribe(s, container.repositoryDataLoader.resolve(), false);
+        std::vector<bool> stoppedUnderWay;
+        s.api->whileNextListCallIsUnderWay([&] {
+            QCOMPARE(s.api->callsUnderWayStopped(), std::vector<bool>{false});
+            if (subscriberLeaves)
+                maker->subscription.cancel();
+            if (listReplaced) {
+                QVERIFY(!store->add(other));
+                store->remove(account.id);
+            }
+            stoppedUnderWay = s.api->callsUnderWayStopped();
+        });
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
+
+        QCOMPARE(stoppedUnderWay, std::vector<bool>{stopped});
+        QCOMPARE(infoMessages(s).contains(
+                     QStringLiteral("stop the fetch of repositories for a replaced account list")),
+                 stopped);
+        // An answer for a replaced list is not kept.
+        QCOMPARE(container.repositoryCache.resolve()
+                     ->value(RepositoryDataLoader::CacheKey::list)
+                     .has_value(),
+                 !listReplaced);
+    }
+
+    // A reload waits for the next call while one is under way; the list is
+    // replaced meanwhile (an account removed): the next call is not made for
+    // the gone list, so the removed account is asked for nothing more. A
+    // reload still waiting gets the list of now instead.
+    void aNextCallForAReplacedListIsNotMade_data() {
+        QTest::addColumn<bool>("reloadStillWaits");
+        QTest::newRow("nobody waits any more") << false;
+        QTest::newRow("the reload still waits") << true;
+    }
+    void aNextCallForAReplacedListIsNotMade() {
+        QFETCH(bool, reloadStillWaits);
+        FakeServices s;
+        ServiceContainer container(s.facilities());
+        addAccount(container);
+        const auto store = container.accountStore.resolve();
+        const auto loader = container.mergeRequestDataLoader.resolve();
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("a")));
+        s.api->scriptMergeRequests(
+            Result<QList<MergeRequest>>::success(Kind<MergeRequest>::items("b")));
+        std::shared_ptr<Delivery<MergeRequest>> reload;
+        auto first = subscribe(s, loader, false);
+        s.api->whileNextListCallIsUnderWay([&] {
+            reload = subscribe(s, loader, true);
+            s.backgroundQueue->runAll();
+            if (!reloadStillWaits)
+                reload->subscription.cancel();
+            QVERIFY(!store->add(other));
+            store->remove(account.id);
+        });
+        s.backgroundQueue->runAll();
+        s.mainQueue->runAll();
+
+        QList<QList<Account>> expected{{account}};
+        if (reloadStillWaits)
+            expected.append({other});
+        QCOMPARE(s.api->mergeRequestCalls(), expected);
+        if (reloadStillWaits) {
+            QCOMPARE(reload->events, QStringList({"list", "finished"}));
+            QCOMPARE(reload->lists.first(), Kind<MergeRequest>::items("b"));
+        } else {
+            QVERIFY(reload->events.isEmpty());
+        }
+        QCOMPARE(container.mergeRequestFetches.resolve()->callCount(), std::size_t(0));
+    }
+
     // The subscriber that made the call detaches (its tab was switched away):
     // the call goes on for those that joined it, and still lands in the cache.
     void theCallOutlivesTheSubscriberThatMadeIt() {

@@ -106,7 +106,7 @@ double readAnswer(const QByteArray& answer, qsizetype expectedItems) {
     char* copy = static_cast<char*>(std::malloc(std::size_t(answer.size()) + 1));
     std::memcpy(copy, answer.constData(), std::size_t(answer.size()) + 1);
     HTTPMirevaleAPI::LibraryCalls calls;
-    calls.getRepositories = [copy](char*) { return copy; };
+    calls.getRepositories = [copy](char*, const MirevaleAPI::ShouldStop&) { return copy; };
     calls.release = [](char* text) { std::free(text); };
     const HTTPMirevaleAPI api(calls);
     const Account account(Account::Provider::github, QUrl("https://api.github.com/"), "a", "t");

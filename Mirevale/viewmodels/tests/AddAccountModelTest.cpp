@@ -36,10 +36,12 @@ const QString email = QStringLiteral("carl.private@example.com");
 // the threads the checks ran on and how many ran at once.
 class GatedAPI final : public MirevaleAPI {
 public:
-    Result<QList<Repository>> getRepositories(const QList<Account>&) const override {
+    Result<QList<Repository>> getRepositories(const QList<Account>&,
+                                              const ShouldStop&) const override {
         return Result<QList<Repository>>::success({});
     }
-    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>&) const override {
+    Result<QList<MergeRequest>> getMergeRequests(const QList<Account>&,
+                                                 const ShouldStop&) const override {
         return Result<QList<MergeRequest>>::success({});
     }
     Expected<Account, AnyError> getAccount(const Account& account) const override {
