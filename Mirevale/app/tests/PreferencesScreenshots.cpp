@@ -1,7 +1,8 @@
 // Opens the preferences window and saves pictures of its states
 // into the folder named by the first argument: both tabs, the provider
-// popover, each sign-in sheet, failure texts, the loading layer, and accounts
-// whose stored names and addresses hold what no provider gives out. Run it
+// popover, each sign-in sheet, failure texts, the loading layer, a keyring
+// that fails with a text of a megabyte, and accounts whose stored names and
+// addresses hold what no provider gives out. Run it
 // on an X server of its own (scripts/screenshot-preferences.sh does).
 // "--dark" draws it with a dark palette.
 #include "app/CompositionRoot.hpp"
@@ -79,9 +80,17 @@ int main(int argc, char* argv[]) {
     switchTo(SettingsView::Tab::accounts);
     ok = save(*window, folder, QStringLiteral("accounts-empty")) && ok;
 
+    // A keyring that fails with a text of a megabyte, line breaks and an
+    // override in it: the tab says so on a few lines inside its box.
+    const auto store = root.services().accountStore.resolve();
+    fakes.keychain->scriptStatus(testing::InMemoryKeychain::Operation::get, 5,
+                                 QStringLiteral("the keyring failed\n\u202E") +
+                                     QString(1 << 20, u'x'));
+    store->load();
+    ok = save(*window, folder, QStringLiteral("accounts-keyring-failed")) && ok;
+
     // A stored entry that is no account of ours: the tab says so where it
     // invites an add; later adds keep the entry.
-    const auto store = root.services().accountStore.resolve();
     fakes.keychain->setItem(KeychainStorage::accountsStorageKey,
                             "[{\"provider\":\"gitea\",\"url\":\"https://git.example.com\"}]");
     store->load();

@@ -16,21 +16,18 @@ keyring as a hand-edited item would hold them:
 Screenshots go to $ARTIFACTS.
 """
 import json
-import os
 import re
 import subprocess
-import threading
 import time
 import unittest
 import uuid
-
-import dbus
 
 import accessibility
 from accessibility import fill, key, settle, type_text
 from desktop_session import (ARTIFACTS, CTRL_SHIFT_SPACE, clipboard, opened_urls, screenshot,
                              step, visible_windows, wait_for, write_settings)
 import keyring_item
+from main_thread_probe import MainThreadProbe
 from program_test_case import ProgramTestCase
 from provider_servers import GITHUB_ACCOUNT, GitHubServer
 
@@ -78,46 +75,6 @@ def set_clipboard(text):
     subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text, text=True, check=True,
                    timeout=5)
     wait_for("the clipboard set", lambda: clipboard() == text)
-
-
-class MainThreadProbe:
-    """Asks the program's tray item for its title, again and again, on a bus
-    connection of its own: the program answers on its main thread, so the
-    time one answer takes is how long the main thread did not get to its
-    events."""
-
-    def __init__(self, item):
-        connection = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
-        self.item = connection.get_object(item.bus_name, item.object_path, introspect=False)
-        self.samples = []  # (asked at, seconds until answered)
-        self.lock = threading.Lock()
-        self.stopped = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-
-    def run(self):
-        while not self.stopped.is_set():
-            asked = time.monotonic()
-            try:
-                self.item.Get("org.kde.StatusNotifierItem", "Title",
-                              dbus_interface=dbus.PROPERTIES_IFACE, timeout=3600)
-            except dbus.DBusException:
-                return  # the program has ended
-            with self.lock:
-                self.samples.append((asked, time.monotonic() - asked))
-            self.stopped.wait(0.01)
-
-    def longest_since(self, start):
-        with self.lock:
-            return max((took for asked, took in self.samples if asked >= start), default=0.0)
-
-    def report(self, what, start):
-        print(f"longest main-thread stall, {what}: {self.longest_since(start) * 1000:.0f} ms",
-              flush=True)
-
-    def stop(self):
-        self.stopped.set()
-        self.thread.join(10)
 
 
 class HostileProviderTest(ProgramTestCase):

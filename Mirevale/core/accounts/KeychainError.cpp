@@ -1,5 +1,7 @@
 #include "core/accounts/KeychainError.hpp"
 
+#include "core/support/DisplayText.hpp"
+
 namespace mirevale {
 
 KeychainError::KeychainError(Kind kind, QString operation, qint32 status, QString msg)
@@ -43,7 +45,9 @@ QString KeychainError::description() const {
     case Kind::otherError:
         break;
     }
-    const QString text = msg_.isEmpty() ? QStringLiteral("no message for this status") : msg_;
+    // The keychain service's text may be of any length and hold line breaks.
+    const QString text = msg_.isEmpty() ? QStringLiteral("no message for this status")
+                                        : DisplayText::line(msg_, DisplayText::textLength);
     return QStringLiteral("keychain %1 failed (status %2): %3")
         .arg(operation_)
         .arg(status_)

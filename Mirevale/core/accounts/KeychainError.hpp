@@ -31,6 +31,8 @@ public:
     qint32 status() const { return status_; }
     const QString& msg() const { return msg_; }
 
+    // For logs: the operation, the status and the message as DisplayText
+    // shows texts.
     QString description() const;
 
     bool operator==(const KeychainError&) const = default;

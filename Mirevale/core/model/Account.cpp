@@ -1,6 +1,7 @@
 #include "core/model/Account.hpp"
 
 #include "core/json/JsonObjectReader.hpp"
+#include "core/support/DisplayText.hpp"
 
 #include <QJsonDocument>
 
@@ -73,11 +74,15 @@ QString Account::urlText() const {
     return url.toString(QUrl::FullyEncoded);
 }
 
-// The sign-in name stays out: descriptions reach logs as public values.
+// The sign-in name stays out: descriptions reach logs as public values. The
+// address and the user name may be anything a hand-edited item holds, logged
+// at every failed load: one line each, bounded as they are shown.
 QString Account::description() const {
     return QStringLiteral("Account(id: %1, provider: %2, url: %3, username: %4)")
         .arg(idText(), provider.displayName(),
-             url.toString(QUrl::RemovePassword | QUrl::FullyEncoded), username);
+             DisplayText::line(url.toString(QUrl::RemovePassword | QUrl::FullyEncoded),
+                               DisplayText::textLength),
+             DisplayText::line(username, DisplayText::nameLength));
 }
 
 bool Account::operator==(const Account& other) const {

@@ -74,7 +74,7 @@ public:
     QString urlText() const;
 
     // For logs and error descriptions: id, provider, address (without any
-    // password in it) and user name, never the token.
+    // password in it) and user name as DisplayText shows them, never the token.
     QString description() const;
 
     bool operator==(const Account& other) const;

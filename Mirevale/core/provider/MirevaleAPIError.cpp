@@ -11,8 +11,9 @@ QString describe(const std::optional<Account>& account) {
     return account ? account->description() : QStringLiteral("nil");
 }
 
+// A provider's or the library's text, such as an unexpected answer's body.
 QString quoted(const QString& text) {
-    return u'"' + text + u'"';
+    return u'"' + DisplayText::line(text, DisplayText::textLength) + u'"';
 }
 
 // A Bitbucket account without a sign-in name was saved with an app password,

@@ -56,7 +56,8 @@ public:
     // "GitLab (dev): " before the text when the account is known; the user
     // name as DisplayText shows names.
     static QString prefixed(const QString& text, const std::optional<Account>& account);
-    // For logs: the case and its values, accounts without their tokens.
+    // For logs: the case and its values, accounts without their tokens, the
+    // texts as DisplayText shows them.
     QString description() const;
 
     bool operator==(const MirevaleAPIError&) const = default;

@@ -2,6 +2,7 @@
 
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/logging/Log.hpp"
+#include "core/support/DisplayText.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryKeychain.hpp"
 #include "testing/ManualQueue.hpp"
@@ -134,6 +135,20 @@ private slots:
                                           "failed to load accounts: keychain get failed (status "
                                           "-25308): the keyring is locked"}));
         QCOMPARE(sink->entries().last().level, LogLevel::error);
+    }
+
+    // A keyring's text of a megabyte, with line breaks and an override, fails
+    // every load: each time the log gets one line with the text's start.
+    void aKeyringsTextIsLoggedOnOneBoundedLine() {
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, 5,
+                               QStringLiteral("the keyring failed\n\u202E") +
+                                   QString(1 << 20, u'x'));
+        store->load();
+        // The bound holds the first line (19), the override (not shown) and the ellipsis.
+        QCOMPARE(messages().last(),
+                 QStringLiteral("failed to load accounts: keychain get failed (status 5): the "
+                                "keyring failed ") +
+                     QString(DisplayText::textLength - 19 - 1 - 1, u'x') + QChar(0x2026));
     }
 
     void addSavesTellsObserversThenPublishes() {

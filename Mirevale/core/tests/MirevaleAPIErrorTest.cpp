@@ -1,5 +1,7 @@
 #include "core/provider/MirevaleAPIError.hpp"
 
+#include "core/support/DisplayText.hpp"
+
 #include <QtTest>
 
 using namespace mirevale;
@@ -102,10 +104,40 @@ private slots:
         QCOMPARE(
             MirevaleAPIError::prefixed("text", account(Account::Provider::github, "a\nb\u202Ec")),
             "GitHub (a bc): text");
-        // The logs keep the name as it is.
-        QVERIFY(MirevaleAPIError::unauthorized(account(Account::Provider::github, huge))
-                    .description()
-                    .contains(huge));
+    }
+
+    // A failed load is logged with its description each time: what a provider
+    // or a hand-edited item put in it is one line there too, bounded.
+    void descriptionsBoundWhatOthersWrote_data() {
+        QTest::addColumn<MirevaleAPIError>("error");
+        QTest::addColumn<QString>("description");
+        const QString huge(1 << 20, u'n');
+        const QString name = QString(DisplayText::nameLength - 1, u'n') + QChar(0x2026);
+        const QString url = QStringLiteral("https://provider.example/api/");
+        const auto described = [&](const QString& username) {
+            return QStringLiteral("Account(id: 0F8FAD5B-D9CB-469F-A165-70867728950E, provider: "
+                                  "GitHub, url: %1, username: %2)")
+                .arg(url, username);
+        };
+        QTest::newRow("a user name of a megabyte")
+            << MirevaleAPIError::unauthorized(account(Account::Provider::github, huge))
+            << "unauthorized(account: " + described(name) + ")";
+        QTest::newRow("a user name with a line break and an override")
+            << MirevaleAPIError::invalidURL(account(Account::Provider::github, "a\nb\u202Ec"))
+            << "invalidURL(account: " + described("a bc") + ")";
+        QTest::newRow("an answer of a megabyte")
+            << MirevaleAPIError::unexpectedResponse(account(Account::Provider::github, "octo"),
+                                                    "line\n" + huge)
+            << "unexpectedResponse(account: " + described("octo") + ", msg: \"line " +
+                   QString(DisplayText::textLength - 5 - 1, u'n') + QChar(0x2026) + "\")";
+        QTest::newRow("the library's text with an override")
+            << MirevaleAPIError::internalError("timed \u202Eout", std::nullopt)
+            << "internalError(msg: \"timed out\", account: nil)";
+    }
+    void descriptionsBoundWhatOthersWrote() {
+        QFETCH(MirevaleAPIError, error);
+        QFETCH(QString, description);
+        QCOMPARE(error.description(), description);
     }
 
     void descriptionShowsTheCaseAndNeverTheToken() {

@@ -70,7 +70,9 @@ Item {
     }
 
     // With nothing selected: why stored accounts could not be read, if any
-    // could not, else the invitation to add one.
+    // could not, else the invitation to add one. Both are sentences, which
+    // wrap; one that holds the keyring's own text may still be longer than
+    // the box has room for, and ends in an ellipsis.
     Component {
         id: placeholder
         Item {
@@ -83,6 +85,8 @@ Item {
                                    : qsTr("Click the add (+) button to add a new account")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
+                maximumLineCount: 6
+                elide: Text.ElideRight
                 horizontalAlignment: Text.AlignHCenter
                 font.pointSize: Qt.application.font.pointSize > 0
                                 ? Qt.application.font.pointSize * 1.3 : 13

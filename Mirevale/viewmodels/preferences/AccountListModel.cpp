@@ -20,7 +20,10 @@ AccountListModel::AccountListModel(std::shared_ptr<AccountStore> accountStore, Q
 
 void AccountListModel::updateStorageProblem() {
     const auto problem = accountStore_->problem();
-    const QString text = problem ? accountStoreErrorText(*problem) : QString();
+    // The keyring's own error text is in it, of any length and content.
+    const QString text =
+        problem ? DisplayText::line(accountStoreErrorText(*problem), DisplayText::textLength)
+                : QString();
     if (text == storageProblem_)
         return;
     storageProblem_ = text;

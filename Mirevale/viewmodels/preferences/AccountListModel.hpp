@@ -29,8 +29,8 @@ class AccountListModel : public QAbstractListModel {
     Q_PROPERTY(QString selectedUsername READ selectedUsername NOTIFY selectionChanged)
     // The selected row repeats an earlier row's account id, so it is not loaded.
     Q_PROPERTY(bool selectedIsRepeat READ selectedIsRepeat NOTIFY selectionChanged)
-    // What kept the store from reading the stored accounts, for the user;
-    // empty when every stored account was read.
+    // What kept the store from reading the stored accounts, for the user, as
+    // DisplayText shows texts; empty when every stored account was read.
     Q_PROPERTY(QString storageProblem READ storageProblem NOTIFY storageProblemChanged)
 
 public:

@@ -2,6 +2,7 @@
 
 #include "core/accounts/KeychainStorage.hpp"
 #include "core/logging/Log.hpp"
+#include "core/support/DisplayText.hpp"
 #include "testing/CapturingLogSink.hpp"
 #include "testing/InMemoryKeychain.hpp"
 
@@ -214,6 +215,25 @@ private slots:
                  QStringLiteral("One stored account could not be read. It is kept as stored."));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(AccountListModel(store).storageProblem(), model->storageProblem());
+    }
+
+    // The keyring's own text, of any length and content, is shown as every
+    // outside text is: on one line, bounded; the sentence's start stays.
+    void theKeyringsTextIsShownOnOneBoundedLine() {
+        const QString text = QStringLiteral("the keyring failed\n\u202E") + QString(1 << 20, u'x') +
+                             QStringLiteral("\r\n\u2029");
+        keychain->scriptStatus(InMemoryKeychain::Operation::get, 5, text);
+        store = std::make_shared<AccountStore>(
+            std::make_shared<KeychainStorage>(keychain, key),
+            Log::accounts(std::make_shared<testing::CapturingLogSink>()));
+        store->load();
+        const QString sentence = QStringLiteral("Stored accounts could not be read from the "
+                                                "keyring (the keyring failed ");
+        const QString shown = AccountListModel(store).storageProblem();
+        // The override takes one unit of the bound and is not shown.
+        QCOMPARE(shown, sentence + QString(DisplayText::textLength - 2 - sentence.size(), u'x') +
+                            QChar(0x2026));
+        QVERIFY(shown.size() <= DisplayText::textLength);
     }
 
     void removeByEntry() {

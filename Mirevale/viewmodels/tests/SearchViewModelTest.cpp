@@ -4,6 +4,7 @@
 #include "core/provider/MirevaleAPIError.hpp"
 #include "core/results/DataLoaderError.hpp"
 #include "core/services/ServiceContainer.hpp"
+#include "core/support/DisplayText.hpp"
 #include "core/support/JoinedError.hpp"
 #include "testing/FakeServices.hpp"
 #include "testing/InMemoryClipboard.hpp"
@@ -338,6 +339,37 @@ private slots:
         h.deliver();
         QCOMPARE(h.model->errorMessages(), messages);
         QVERIFY(!h.model->failedForNoAccounts());
+    }
+
+    // Each failed load is logged: a stored user name or a keyring's text of
+    // any length, with line breaks and overrides, is one bounded line there.
+    void theFailedLoadsLogLineIsOneBoundedLine_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("a user name of a megabyte") << 0;
+        QTest::newRow("a keyring's text of a megabyte") << 1;
+        QTest::newRow("both") << 2;
+    }
+    void theFailedLoadsLogLineIsOneBoundedLine() {
+        QFETCH(int, kind);
+        const QString huge = QStringLiteral("x\n\u202E") + QString(1 << 20, u'n');
+        const MirevaleAPIError provider = MirevaleAPIError::invalidURL(
+            Account(Account::Provider::github, QUrl("https://a.test"), huge, "secret-token"));
+        const AccountStoreError keyring =
+            AccountStoreError::itemUnreadable(KeychainError::otherError("get", 5, huge));
+        const AnyError errors[] = {provider, keyring, JoinedError({keyring, provider})};
+        Harness<Repository> h;
+        h.loader->scripts.push_back({{}, errors[kind]});
+        h.model->load(false);
+        h.deliver();
+
+        const QStringList logged = h.logs(LogLevel::error);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().size() < 3 * DisplayText::textLength,
+                 qPrintable(logged.first().first(200)));
+        const QRegularExpression controls(QStringLiteral(
+            "[\\x00-\\x1F\\x7F-\\x9F\\x{2028}\\x{2029}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+        QVERIFY(!logged.first().contains(controls));
+        QVERIFY(logged.first().contains(QStringLiteral("x nnn")));
     }
 
     void twoLoadsInARow() {
