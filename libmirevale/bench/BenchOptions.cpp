@@ -57,6 +57,12 @@ options:
   --trim-after-call     hand the heaps' free memory back to the system after
                         each call (malloc_trim), as the application does once
                         a load is over
+  --no-plain            skip the reference run: before each scenario, a plain
+                        client with one libcurl handle per account lists the
+                        same accounts, each account's requests one after the
+                        other on its handle (a Bitbucket user's workspaces
+                        too), up to 256 accounts at once, reading the answers
+                        without building items
   --help                this text
 
 columns: the workspaces of each Bitbucket user; wall time of the first and
@@ -65,6 +71,8 @@ the delay (GitLab's merge requests are one request; a Bitbucket user's chain
 is the workspace listing, then the workspaces a few at a time); for the second
 call, the time from the server's last answer to the
 call's return; wall over floor; connections the server accepted during each call;
+the plain client's wall time of each call, the library's wall time over it,
+the connections its second call opened and the accounts it failed there;
 the most threads and open files the library's process had, and the files it
 still held after the second call; accounts that failed in the second call; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
@@ -81,6 +89,10 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
         const std::string_view name = argv[i];
         if (name == "--trim-after-call") {
             options.trimAfterCall = true;
+            continue;
+        }
+        if (name == "--no-plain") {
+            options.plain = false;
             continue;
         }
         if (name == "--help" || name == "-h") {
