@@ -60,6 +60,12 @@ options:
   --ignore-pagelen      Bitbucket's pages hold --page-size items whatever the
                         library asks for, as a hostile server's may (with
                         --page-size 100000, pages of about 30 MB)
+  --no-plain            skip the reference run: before each scenario, a plain
+                        client with one libcurl handle per account lists the
+                        same accounts, each account's requests one after the
+                        other on its handle (a Bitbucket user's workspaces
+                        too), up to 256 accounts at once, reading the answers
+                        without building items
   --help                this text
 
 columns: the workspaces of each Bitbucket user; wall time of the first and
@@ -68,6 +74,8 @@ the delay (GitLab's merge requests are one request; a Bitbucket user's chain
 is the workspace listing, then the workspaces a few at a time); for the second
 call, the time from the server's last answer to the
 call's return; wall over floor; connections the server accepted during each call;
+the plain client's wall time of each call, the library's wall time over it,
+the connections its second call opened and the accounts it failed there;
 the most threads and open files the library's process had, and the files it
 still held after the second call; accounts that failed in the second call; its CPU time (user and system) per
 1000 items for each call, and for the second call the part of it spent outside
@@ -88,6 +96,10 @@ std::pair<std::optional<BenchOptions>, std::string> BenchOptions::parse(int argc
         }
         if (name == "--ignore-pagelen") {
             options.ignorePageLength = true;
+            continue;
+        }
+        if (name == "--no-plain") {
+            options.plain = false;
             continue;
         }
         if (name == "--help" || name == "-h") {

@@ -28,6 +28,9 @@ struct BenchOptions {
     std::vector<int> workspaces{1};
     std::vector<Operation> operations{Operation::Repositories, Operation::MergeRequests};
     std::vector<Provider> providers{Provider::GitHub, Provider::GitLab, Provider::Bitbucket};
+    // Runs the plain client of one libcurl handle per account before each
+    // scenario, as the reference the library's times and connections are set beside.
+    bool plain = true;
     bool help = false;
 
     // The options, or the reason they cannot be read.

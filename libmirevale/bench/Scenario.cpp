@@ -1,5 +1,6 @@
 #include "Scenario.hpp"
 
+#include "PlainClient.hpp"
 #include "ProviderServer.hpp"
 #include "mirevale/HeapSlack.hpp"
 #include "mirevale/libmirevale.h"
@@ -14,6 +15,7 @@
 #include <exception>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -232,9 +234,17 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
         note(figures, "the provider server did not start");
     } else {
         std::string request = listRequest(settings, port);
-        // Sets the library up without traffic, so the first call measures only its own work.
-        char empty[] = "{\"accounts\":[]}";
-        std::free(getRepositories(empty));
+        std::optional<PlainClient> plain;
+        if (settings.plain) {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            plain.emplace("http://127.0.0.1:" + std::to_string(port), settings.accounts,
+                          settings.providers, settings.operation, settings.pages,
+                          settings.workspaces);
+        } else {
+            // Sets the library up without traffic, so the first call measures only its own work.
+            char empty[] = "{\"accounts\":[]}";
+            std::free(getRepositories(empty));
+        }
         const auto httpClocks = threadClocks("mirevale-http");
 
         for (CallFigures& call : figures.calls) {
@@ -244,9 +254,13 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
             const double cpuBefore = cpuMilliseconds();
             const double httpBefore = clocksMilliseconds(httpClocks);
             const auto start = std::chrono::steady_clock::now();
-            char* answer = settings.operation == Operation::Repositories
-                               ? getRepositories(request.data())
-                               : getMergeRequests(request.data());
+            char* answer = nullptr;
+            if (plain)
+                call.failed = plain->call();
+            else
+                answer = settings.operation == Operation::Repositories
+                             ? getRepositories(request.data())
+                             : getMergeRequests(request.data());
             const auto end = std::chrono::steady_clock::now();
             call.cpuMs = cpuMilliseconds() - cpuBefore;
             call.httpCpuMs = clocksMilliseconds(httpClocks) - httpBefore;
@@ -258,8 +272,14 @@ ScenarioFigures runScenario(const ScenarioSettings& settings) {
                     .count();
             call.accepted = counters->accepted.load() - acceptedBefore;
             call.requests = counters->requests.load() - requestsBefore;
-            readAnswer(answer, call, figures);
-            std::free(answer);
+            if (plain) {
+                call.complete = call.failed == 0;
+                if (!call.complete)
+                    note(figures, std::to_string(call.failed) + " accounts failed");
+            } else {
+                readAnswer(answer, call, figures);
+                std::free(answer);
+            }
             if (settings.trimAfterCall)
                 process::trimHeap();
         }

@@ -20,7 +20,8 @@ struct ScenarioSettings {
     int serverThreads = 4;
     int heapSlackMiB = 0; // 0: the C library's default
     bool trimAfterCall = false;
-    int openFiles = 0; // the soft limit of open files; 0: raised to the hard limit
+    int openFiles = 0;  // the soft limit of open files; 0: raised to the hard limit
+    bool plain = false; // the reference run: the plain client instead of the library
 };
 
 // What one call of the library cost.
@@ -49,8 +50,8 @@ struct ScenarioFigures {
 };
 
 // Runs one scenario in the calling process, which must not have called the
-// library yet: forks the provider server first, then calls the library twice in
-// a row with the same accounts.
+// library yet: forks the provider server first, then calls the library (or the
+// plain client) twice in a row with the same accounts.
 ScenarioFigures runScenario(const ScenarioSettings& settings);
 
 } // namespace mirevale::bench

@@ -118,15 +118,16 @@ int main(int argc, char** argv) {
                 options.latencyMs, options.pageSize, providers.c_str(), options.serverThreads,
                 options.heapSlackMiB, options.trimAfterCall ? ", trimmed after each call" : "",
                 openFiles.c_str(), load.c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s %6s %6s %5s "
-                "%5s | %8s %8s %8s | %7s | %7s\n",
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %8s %8s %5s %5s "
+                "%6s %6s | %7s %6s %6s %5s %5s | %8s %8s %8s | %7s | %7s\n",
                 "AxP", "ws", "operation", "items", "reqs", "wall1", "wall2", "floor", "tail2",
-                "ratio1", "ratio2", "conn1", "conn2", "threads", "files", "left", "fail1", "fail2",
-                "cpu1", "cpu2", "items2", "faults2", "RSS");
-    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %7s %6s %6s %5s "
-                "%5s | %8s %8s %8s | %7s | %7s\n",
-                "", "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "peak", "peak", "", "",
-                "", "ms/1k", "ms/1k", "ms/1k", "/1k", "MiB");
+                "ratio1", "ratio2", "conn1", "conn2", "plain1", "plain2", "xpl1", "xpl2", "pconn2",
+                "pfail2", "threads", "files", "left", "fail1", "fail2", "cpu1", "cpu2", "items2",
+                "faults2", "RSS");
+    std::printf("%-8s %4s %-14s %7s %6s | %8s %8s %8s %6s | %6s %6s | %5s %5s | %8s %8s %5s %5s "
+                "%6s %6s | %7s %6s %6s %5s %5s | %8s %8s %8s | %7s | %7s\n",
+                "", "", "", "", "", "ms", "ms", "ms", "ms", "", "", "", "", "ms", "ms", "", "", "",
+                "", "peak", "peak", "", "", "", "ms/1k", "ms/1k", "ms/1k", "/1k", "MiB");
 
     std::vector<std::string> notes;
     for (const int workspaces : options.workspaces) {
@@ -146,6 +147,13 @@ int main(int argc, char** argv) {
                     .trimAfterCall = options.trimAfterCall,
                     .openFiles = options.openFiles,
                 };
+                // The reference first, in the same sitting: the plain client
+                // against a server of its own.
+                ScenarioSettings plainSettings = settings;
+                plainSettings.plain = true;
+                ScenarioFigures plain;
+                Peaks plainPeaks;
+                const bool plainRan = options.plain && runInChild(plainSettings, plain, plainPeaks);
                 const std::string label = std::to_string(accounts) + "x" + std::to_string(pages);
                 const std::string noteLabel = label + " w" + std::to_string(workspaces);
                 const char* name =
@@ -162,19 +170,34 @@ int main(int argc, char** argv) {
                 const auto ratio = [&](double wall) {
                     return figures.floorMs > 0 ? wall / figures.floorMs : 0.0;
                 };
-                std::printf("%-8s %4d %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | "
-                            "%5llu %5llu | %7d %6d %6d %5ld %5ld | %8.3f %8.3f %8.3f | %7.1f | "
-                            "%7.1f%s\n",
-                            label.c_str(), workspaces, name, second.items, first.requests,
-                            first.wallMs, second.wallMs, figures.floorMs, second.tailMs,
-                            ratio(first.wallMs), ratio(second.wallMs), first.accepted,
-                            second.accepted, peaks.threads, peaks.openFiles, figures.filesAfter,
-                            first.failed, second.failed, perThousand(first.cpuMs, first.items),
-                            perThousand(second.cpuMs, second.items),
-                            perThousand(second.cpuMs - second.httpCpuMs, second.items),
-                            perThousand(static_cast<double>(second.pageFaults), second.items),
-                            static_cast<double>(figures.peakRssKiB) / 1024.0,
-                            first.complete && second.complete ? "" : "  *");
+                // Beside the plain client: its wall times, the library's over them, the
+                // connections its second call opened and the accounts it failed.
+                std::string beside = "       -        -     -     -      -      -";
+                if (plainRan) {
+                    const auto over = [](double wall, double plainWall) {
+                        return plainWall > 0 ? wall / plainWall : 0.0;
+                    };
+                    char text[96];
+                    std::snprintf(text, sizeof text, "%8.1f %8.1f %5.2f %5.2f %6llu %6ld",
+                                  plain.calls[0].wallMs, plain.calls[1].wallMs,
+                                  over(first.wallMs, plain.calls[0].wallMs),
+                                  over(second.wallMs, plain.calls[1].wallMs),
+                                  plain.calls[1].accepted, plain.calls[1].failed);
+                    beside = text;
+                }
+                std::printf(
+                    "%-8s %4d %-14s %7ld %6llu | %8.1f %8.1f %8.1f %6.2f | %6.3f %6.3f | "
+                    "%5llu %5llu | %s | %7d %6d %6d %5ld %5ld | %8.3f %8.3f %8.3f | "
+                    "%7.1f | %7.1f%s\n",
+                    label.c_str(), workspaces, name, second.items, first.requests, first.wallMs,
+                    second.wallMs, figures.floorMs, second.tailMs, ratio(first.wallMs),
+                    ratio(second.wallMs), first.accepted, second.accepted, beside.c_str(),
+                    peaks.threads, peaks.openFiles, figures.filesAfter, first.failed, second.failed,
+                    perThousand(first.cpuMs, first.items), perThousand(second.cpuMs, second.items),
+                    perThousand(second.cpuMs - second.httpCpuMs, second.items),
+                    perThousand(static_cast<double>(second.pageFaults), second.items),
+                    static_cast<double>(figures.peakRssKiB) / 1024.0,
+                    first.complete && second.complete ? "" : "  *");
                 std::fflush(stdout);
                 if (figures.problem[0] != '\0')
                     notes.push_back(noteLabel + " " + name + ": " + figures.problem);

@@ -262,7 +262,9 @@ bool TransferLoop::startPending() {
 // cache, busy connections included, holds more than the cache's size. So the
 // size is the pool plus the passing transfers under way: a burst never closes
 // a connection that a kept transfer will want again, and the pool is all that
-// stays once the burst is over.
+// stays once the burst is over. No total (CURLMOPT_MAX_TOTAL_CONNECTIONS): the
+// transport's slots bound the transfers under way, where curl would instead
+// hold back transfers past its total inside the multi handle.
 CURLMcode TransferLoop::admit(Pending& pending) {
     pending.keepsConnection = keeping_ < poolSize_;
     if (pending.keepsConnection) {

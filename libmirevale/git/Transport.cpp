@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -27,6 +29,16 @@ void lockShare(CURL*, curl_lock_data data, curl_lock_access, void*) {
 
 void unlockShare(CURL*, curl_lock_data data, void*) {
     shareLocks()[static_cast<std::size_t>(data)].unlock();
+}
+
+// The files this process may open, by its soft limit; unknown or unlimited
+// reads as no limit.
+std::size_t openFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > std::numeric_limits<std::size_t>::max())
+        return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 } // namespace
@@ -68,9 +80,11 @@ Transport::Transport()
     idle_.reserve(MaxIdleTransfers);
     const std::size_t loops =
         std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, MaxLoops);
+    // Each loop keeps its share: the accounts are spread evenly over them.
+    const std::size_t keptEach = (keptConnectionsFor(openFileLimit()) + loops - 1) / loops;
     loops_.reserve(loops);
     for (std::size_t i = 0; i < loops; ++i)
-        loops_.push_back(std::make_unique<TransferLoop>(KeptConnections / loops));
+        loops_.push_back(std::make_unique<TransferLoop>(keptEach));
     // Fewer threads to be had means fewer loops.
     std::size_t started = 0;
     try {
@@ -81,6 +95,7 @@ Transport::Transport()
             throw std::runtime_error("http: the transport could not be set up (no thread)");
     }
     loops_.resize(started);
+    assignment_.emplace(loops_.size(), RememberedAccounts);
 }
 
 Transport::Lease::Lease(Transport& transport, EasyHandle easy)
@@ -148,7 +163,7 @@ std::optional<Slots::Slot> Transport::admit(const Deadline& deadline) {
 }
 
 TransferResult Transport::perform(CURL* easy, std::size_t affinity) {
-    return loops_[affinity % loops_.size()]->perform(easy);
+    return loops_[assignment_->loopOf(affinity)]->perform(easy);
 }
 
 } // namespace mirevale::git

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -484,6 +485,56 @@ TEST(HttpClientTest, EachAccountKeepsItsConnectionForTheNextCall) {
     EXPECT_LE(firstCall, static_cast<std::size_t>(Accounts));
     callEveryAccount();
     EXPECT_EQ(server.connections(), firstCall);
+}
+
+// A call over more accounts at once than the transport once kept connections
+// for in all, each account on a thread of its own as the library's workers
+// run them: the first call opens one connection per account, and the second
+// finds every one of them kept and opens none.
+TEST(HttpClientTest, ASecondCallOverManyAccountsOpensNoConnection) {
+    constexpr int Accounts = 100;
+    // Each kept-alive connection holds a worker of the server; idle ones must
+    // outlive a slow (sanitized, loaded) first call.
+    LoopbackServer server(Accounts + 16, 5s);
+    // Every account's first page of a call waits for all the others', so that
+    // all are under way at once, each on a connection of its own; the wait is
+    // long only so that nothing hangs.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int firstPages = 0;
+    server.handle([&](const auto& request, auto& response) {
+        if (request.path == "/1") {
+            std::unique_lock lock(mutex);
+            const int allOfThisCall = (firstPages / Accounts + 1) * Accounts;
+            ++firstPages;
+            arrived.notify_all();
+            arrived.wait_for(lock, 60s, [&] { return firstPages >= allOfThisCall; });
+        }
+        response.set_content("{}", "text/plain");
+    });
+    const auto client = directClient();
+    const auto callEveryAccount = [&] {
+        std::atomic<int> listed{0};
+        std::vector<std::thread> accounts;
+        for (int account = 0; account < Accounts; ++account)
+            accounts.emplace_back([&, account] {
+                bool pagesListed = true;
+                for (int page = 1; page <= 2; ++page) {
+                    auto request = post(server.baseURL() + "/" + std::to_string(page), "{}");
+                    request.headers.back().second = "Bearer token-" + std::to_string(account);
+                    const auto answer = client.send(request);
+                    pagesListed = pagesListed && answer && answer->status == 200;
+                }
+                listed += pagesListed;
+            });
+        for (auto& account : accounts)
+            account.join();
+        EXPECT_EQ(listed.load(), Accounts);
+    };
+    callEveryAccount();
+    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Accounts));
+    callEveryAccount();
+    EXPECT_EQ(server.connections(), static_cast<std::size_t>(Accounts));
 }
 
 TEST(HttpClientTest, ServesManyThreadsAtOnce) {

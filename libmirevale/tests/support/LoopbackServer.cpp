@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sys/socket.h>
 
 namespace mirevale::testing {
 
@@ -28,7 +29,16 @@ LoopbackServer::LoopbackServer(std::size_t workers, std::chrono::seconds keepAli
     // Clients keep connections open; a short idle wait lets the server stop
     // soon after a test without cutting off requests sent back to back.
     server_.set_keep_alive_timeout(keepAlive.count());
+    int listener = -1;
+    server_.set_socket_options([&listener](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listener = socket;
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
+    // cpp-httplib listens with a backlog of 5: a burst of clients connecting
+    // at once would wait a second or more for their handshakes to be retried.
+    if (listener >= 0)
+        ::listen(listener, SOMAXCONN);
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
         std::this_thread::yield();
