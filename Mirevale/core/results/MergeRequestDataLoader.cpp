@@ -13,7 +13,8 @@ MergeRequestDataLoader::MergeRequestDataLoader(std::shared_ptr<MirevaleAPI> mire
           Kind{&MirevaleAPI::getMergeRequests, cacheLifetime, "fetch merge requests from cache",
                "fetch merge requests", "join the fetch of merge requests under way",
                "fetch merge requests again after the fetch under way",
-               "stop the fetch of merge requests for a replaced account list"},
+               "stop the fetch of merge requests for a replaced account list",
+               "skip the fetch of merge requests for a replaced account list"},
           std::move(mirevaleAPI), std::move(cache), std::move(fetches), std::move(accountStore),
           std::move(pinner), std::move(backgroundQueue), std::move(logger)) {}
 

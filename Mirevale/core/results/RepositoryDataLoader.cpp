@@ -13,7 +13,8 @@ RepositoryDataLoader::RepositoryDataLoader(std::shared_ptr<MirevaleAPI> mirevale
           Kind{&MirevaleAPI::getRepositories, cacheLifetime, "fetch repositories from cache",
                "fetch repositories", "join the fetch of repositories under way",
                "fetch repositories again after the fetch under way",
-               "stop the fetch of repositories for a replaced account list"},
+               "stop the fetch of repositories for a replaced account list",
+               "skip the fetch of repositories for a replaced account list"},
           std::move(mirevaleAPI), std::move(cache), std::move(fetches), std::move(accountStore),
           std::move(pinner), std::move(backgroundQueue), std::move(logger)) {}
 

@@ -56,9 +56,10 @@ protected:
         std::chrono::seconds cacheLifetime;
         const char* cacheHitMessage;
         const char* fetchMessage;
-        const char* joinMessage;     // a load joins the call under way
-        const char* followUpMessage; // a reload waits for the next call
-        const char* stoppedMessage;  // a call for a replaced list, which nobody waits for
+        const char* joinMessage;       // a load joins the call under way
+        const char* followUpMessage;   // a reload waits for the next call
+        const char* stoppedMessage;    // a call for a replaced list, which nobody waits for
+        const char* passedOverMessage; // a call waited for, for a replaced list
     };
 
     ResultDataLoader(Kind kind, std::shared_ptr<MirevaleAPI> mirevaleAPI,
@@ -178,6 +179,7 @@ private:
     // account gets no request. Whoever still waits for it asks again, from
     // the list of now.
     std::optional<typename Fetches::Flight> passOver(const typename Fetches::Flight& flight) {
+        logger_.info(kind_.passedOverMessage);
         auto landing = fetches_->land(flight, [] {});
         for (auto& subject : landing.subjects)
             if (subject->hasSubscriber())

@@ -547,6 +547,8 @@ private slots:
         if (reloadStillWaits)
             expected.append({other});
         QCOMPARE(s.api->mergeRequestCalls(), expected);
+        QVERIFY(infoMessages(s).contains(
+            QStringLiteral("skip the fetch of merge requests for a replaced account list")));
         if (reloadStillWaits) {
             QCOMPARE(reload->events, QStringList({"list", "finished"}));
             QCOMPARE(reload->lists.first(), Kind<MergeRequest>::items("b"));
