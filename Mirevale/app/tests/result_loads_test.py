@@ -9,12 +9,15 @@ hand-edited item would be (desktop-world.sh --keyring --xvfb --accessibility):
 - two entries of the item with one account id (in either letter case) are two
   rows: the second shows its own details, is not loaded, and "Remove" removes
   it and nothing else from the item;
-- the pins of an entry that cannot be read stay when a load rewrites the pins.
+- the pins of an entry that cannot be read stay when a load rewrites the pins;
+- an account removed while its provider is slow is asked for nothing more,
+  and the others' results show at once, however many removals came before.
 
 The accounts tab with a repeat selected is saved to $ARTIFACTS.
 """
 import base64
 import json
+import time
 import unittest
 
 import accessibility
@@ -32,6 +35,8 @@ ACCOUNT_ID = "5F0C2A9E-7B41-4C8D-9E2F-3A6B1D4C8E70"
 REPOSITORIES = ["ana/café-finder", "ana/dotfiles", "acme/web.site"]
 TAB_SWITCHES = 24  # an even number: the Repositories tab is on display at the end
 REFRESHES = 10
+SLOW_ID = "9D3E6B2A-4C1F-4E8A-B7D0-2F5A8C1E6B93"
+REMOVALS_BEFORE = 16  # as many as the background queue has threads
 
 
 def entry(account_id, provider, server, token, username):
@@ -185,6 +190,89 @@ class ResultLoadsTest(ProgramTestCase):
                  == ["127.0.0.1, ana"])
         self.assertEqual(keyring_item.read(), b"[" + first + b"]")
         self.assertEqual(self.providers.gitlab.count(), 0)
+        self.quit(app, SECRETS)
+
+    def slow_gitlab(self, delay, pages=1):
+        """GitLab answers each list `delay` seconds late; its projects take
+        `pages` pages of one."""
+        gitlab = self.providers.gitlab
+        gitlab.delay = delay
+        gitlab.PAGE = 1
+        gitlab.projects = [{"id": f"gid://gitlab/Project/{n}", "nameWithNamespace": f"Slow / p{n}",
+                            "webUrl": f"https://gitlab.test/slow/p{n}"} for n in range(pages)]
+        return entry(SLOW_ID, "gitlab", gitlab, GITLAB_TOKEN, "slow")
+
+    @staticmethod
+    def remove_account(window, username):
+        """Selects the account's row in the Accounts tab and removes it."""
+        name = "127.0.0.1, " + username
+        row = wait_for(name, lambda: next((row for row in window.find_all(role="list item")
+                                           if row.name == name), None))
+        row.click()
+        wait_for(f"{username} selected",
+                 lambda: window.find(description="Username value").text() == username)
+        window.find("Remove selected account", "push button").click()
+        wait_for(f"{username} removed", lambda: name not in [
+            row.name for row in window.find_all(role="list item")])
+
+    def test_removing_a_slow_account_shows_the_others_at_once(self):
+        gitlab = self.providers.gitlab
+        # Every page late, and always another: its call would run to the library's limit.
+        slow = self.slow_gitlab(5.0, pages=100000)
+        github_accounts = [entry(f"{n:08X}-0000-4000-8000-000000000000", "github",
+                                 self.providers.github, GITHUB_TOKEN, f"gh{n:02}")
+                           for n in range(REMOVALS_BEFORE + 1)]
+        self.store(slow, *github_accounts)
+        app, tree = self.start()
+        accessibility.show_panel(tree)
+        wait_for("the slow account asked", lambda: gitlab.count("repositories") >= 1)
+        key("Escape")
+
+        step(f"remove {REMOVALS_BEFORE} accounts, then the slow one")
+        window = self.accounts_tab(tree)
+        for n in range(REMOVALS_BEFORE):
+            self.remove_account(window, f"gh{n:02}")
+        self.remove_account(window, "slow")
+        removed = time.monotonic()
+        asked_before = gitlab.count()
+
+        step("the remaining account's results show, and the slow one is asked nothing more")
+        panel = accessibility.show_panel(tree)
+        wait_for_results(panel, REPOSITORIES)
+        shown = time.monotonic() - removed
+        wait_for("the slow account's call stopped", lambda: count(
+            app, "[search] info: stop the fetch of repositories for a replaced account list"))
+        print(f"results of the remaining account {shown:.2f} s after the slow one was removed; "
+              f"{gitlab.count() - asked_before} requests reached it after its removal", flush=True)
+        self.assertEqual(gitlab.count(), asked_before)
+        key("Escape")
+        self.quit(app, SECRETS)
+
+    def test_a_removed_account_is_asked_nothing_more(self):
+        gitlab = self.providers.gitlab
+        self.store(self.github_entry(), self.slow_gitlab(6.0))
+        app, tree = self.start()
+        panel = accessibility.show_panel(tree)
+        wait_for_results(panel, REPOSITORIES + ["Slow / p0"])
+
+        step("a refresh calls, a second waits for the next call; then the slow account goes")
+        key("ctrl+r", "ctrl+r")
+        wait_for("the second refresh waiting", lambda: count(
+            app, "[search] info: fetch repositories again after the fetch under way") == 1)
+        wait_for("the first refresh's call", lambda: gitlab.count("repositories") == 2)
+        key("Escape")
+        self.remove_account(self.accounts_tab(tree), "slow")
+        asked_before = gitlab.count()
+
+        step("the call waited for is not made; the other account's results show")
+        wait_for("the next call skipped", lambda: count(
+            app, "[search] info: skip the fetch of repositories for a replaced account list"))
+        panel = accessibility.show_panel(tree)
+        wait_for_results(panel, REPOSITORIES)
+        print(f"{gitlab.count() - asked_before} requests reached the removed account",
+              flush=True)
+        self.assertEqual(gitlab.count(), asked_before)
+        key("Escape")
         self.quit(app, SECRETS)
 
     def test_pins_of_an_unreadable_entry_stay(self):
