@@ -10,11 +10,11 @@ packages=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
     qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6
-    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xkb-dev
     dbus dbus-x11 gnome-keyring libsecret-1-0 xvfb xdotool xauth x11-utils x11-xkb-utils
     python3-dbus python3-gi
     at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xclip x11-xserver-utils
-    xdg-desktop-portal desktop-file-utils weston xwayland qt6-wayland
+    xdg-desktop-portal desktop-file-utils weston xwayland qt6-wayland stress-ng
 )
 
 missing=()

@@ -9,6 +9,11 @@
 #include <memory>
 #include <xcb/xcb_keysyms.h>
 
+// xkb.h names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
 namespace mirevale::platform {
 
 namespace {
@@ -66,20 +71,45 @@ X11HotKeyService::ModifierMasks readModifierMasks(xcb_connection_t* connection) 
     return masks;
 }
 
+// Asks the server to send no release for a held key until it is let go, for
+// every key event of this connection; whether the server does.
+bool enableDetectableAutoRepeat(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!extension || !extension->present)
+        return false;
+    const XcbReply<xcb_xkb_use_extension_reply_t> version(
+        xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr));
+    if (!version || !version->supported)
+        return false;
+    constexpr uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const XcbReply<xcb_xkb_per_client_flags_reply_t> flags(
+        xcb_xkb_per_client_flags_reply(connection,
+                                       xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD,
+                                                                detectable, detectable, 0, 0, 0),
+                                       nullptr));
+    return flags && (flags->supported & detectable) && (flags->value & detectable);
+}
+
 } // namespace
 
-std::unique_ptr<X11HotKeyService> X11HotKeyService::create(Logger logger) {
+std::unique_ptr<X11HotKeyService> X11HotKeyService::create(Logger logger, Repeats repeats) {
     const auto* x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return nullptr;
-    return std::unique_ptr<X11HotKeyService>(new X11HotKeyService(x11->connection(), logger));
+    return std::unique_ptr<X11HotKeyService>(
+        new X11HotKeyService(x11->connection(), std::move(logger), repeats));
 }
 
-X11HotKeyService::X11HotKeyService(xcb_connection_t* connection, Logger logger)
+X11HotKeyService::X11HotKeyService(xcb_connection_t* connection, Logger logger, Repeats repeats)
     : connection_(connection)
     , logger_(std::move(logger))
-    , masks_(readModifierMasks(connection)) {
+    , masks_(readModifierMasks(connection))
+    , detectableAutoRepeat_(repeats == Repeats::detectable &&
+                            enableDetectableAutoRepeat(connection)) {
+    if (repeats == Repeats::detectable && !detectableAutoRepeat_)
+        logger_.info("the X server has no detectable auto-repeat: a held shortcut's releases "
+                     "are told apart by the key's state");
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     minKeyCode_ = setup->min_keycode;
     maxKeyCode_ = setup->max_keycode;
@@ -139,7 +169,7 @@ HotKeyState X11HotKeyService::registerHotKey(const Request& request,
             HotKeyState::Kind::refused,
             QStringLiteral("the X server refused the key grab (error %1)").arg(*errorCode));
     }
-    grabs_.emplace(id, Grab{*wanted, std::move(onKeyUp)});
+    grabs_.emplace(id, Grab{*wanted, std::move(onKeyUp), nextGeneration_++});
     return HotKeyState::active();
 }
 
@@ -161,6 +191,13 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_OUT) {
+        // A grab on an ancestor, the root window, leaves the focus where it
+        // is; a window it really leaves hears so again (mode normal or
+        // while grabbed).
+        const auto* focus = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && focus->detail == XCB_NOTIFY_DETAIL_ANCESTOR;
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     // Press and release events share one layout.
@@ -172,8 +209,9 @@ bool X11HotKeyService::nativeEventFilter(const QByteArray& eventType, void* mess
 }
 
 bool X11HotKeyService::keyPressed(xcb_keycode_t keyCode, uint16_t state, xcb_timestamp_t time) {
-    // Auto-repeat sends a release and a press with the same time; the press
-    // follows at once, so it is here before the release is delivered.
+    // Without detectable auto-repeat, auto-repeat sends a release and a press
+    // with the same time; the press follows at once, so it is here before the
+    // release is delivered.
     const bool repeated =
         pendingRelease_ && pendingRelease_->keyCode == keyCode && pendingRelease_->time == time;
     if (repeated)
@@ -195,6 +233,18 @@ bool X11HotKeyService::keyReleased(xcb_keycode_t keyCode, xcb_timestamp_t time) 
     const auto found = grabs_.find(*held_);
     if (found == grabs_.end() || found->second.combination.keyCode != keyCode)
         return false;
+    if (detectableAutoRepeat_) {
+        // The server sends no release while the key is held: this is the
+        // key's letting go, whatever comes and however late it is handled.
+        held_.reset();
+        QMetaObject::invokeMethod(
+            &deliveries_,
+            [this, id = found->first, generation = found->second.generation] {
+                deliver(id, generation);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
     // Delivered after the events already read, so that a press that makes
     // this release part of auto-repeat can cancel it first.
     pendingRelease_ = PendingRelease{found->first, keyCode, time};
@@ -216,8 +266,14 @@ void X11HotKeyService::deliverRelease() {
     if (held_ == id)
         held_.reset();
     const auto grab = grabs_.find(id);
-    if (grab == grabs_.end())
-        return;
+    if (grab != grabs_.end())
+        deliver(id, grab->second.generation);
+}
+
+void X11HotKeyService::deliver(Id id, uint64_t generation) {
+    const auto grab = grabs_.find(id);
+    if (grab == grabs_.end() || grab->second.generation != generation)
+        return;                                // given back since its release
     const auto onKeyUp = grab->second.onKeyUp; // the action may unregister it
     onKeyUp();
 }

@@ -1,7 +1,8 @@
 // The global shortcut against a real X server, in a desktop world of its own
 // (testing/world/desktop-world.sh), driven by xdotool. Waits are for events, never
 // for time; a marker hot key that fires last shows that every earlier key
-// event has been handled.
+// event has been handled. The hot keys share Qt's connection, which they put
+// in detectable auto-repeat; one case turns it off for the service's other way.
 #include "core/logging/Log.hpp"
 #include "core/shortcuts/GlobalShortcuts.hpp"
 #include "core/shortcuts/KeyboardShortcutCodec.hpp"
@@ -25,6 +26,11 @@
 #include <QtTest>
 #include <cstdlib>
 #include <xcb/xcb.h>
+
+// xkb.h names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 using namespace mirevale;
 
@@ -79,6 +85,14 @@ public:
 
 private:
     xcb_keycode_t keyCode_ = 0;
+};
+
+// A window of the application's own, as the panel is.
+class PlainWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), Qt::white);
+    }
 };
 
 // A focused window whose key presses go to a shortcut recorder, as the
@@ -145,6 +159,27 @@ class X11HotKeyTest : public QObject {
         return control && bool(control->global_auto_repeat) == on;
     }
 
+    // The server's detectable auto-repeat for the connection; what it is now.
+    bool setDetectableAutoRepeat(bool on) {
+        constexpr uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        const std::unique_ptr<xcb_xkb_per_client_flags_reply_t, FreeDeleter> flags(
+            xcb_xkb_per_client_flags_reply(
+                connection_,
+                xcb_xkb_per_client_flags(connection_, XCB_XKB_ID_USE_CORE_KBD, detectable,
+                                         on ? detectable : 0, 0, 0, 0),
+                nullptr));
+        return flags && bool(flags->value & detectable) == on;
+    }
+
+    bool showActive(QWindow& window) {
+        window.resize(240, 80);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.requestActivate();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
     QStringList errors() const { return log_->messages(LogLevel::error); }
 
 private slots:
@@ -193,6 +228,7 @@ private slots:
             xdotool({"key", "Num_Lock"});
         xdotool({"keyup", "ctrl+shift+alt+super+space"});
         setAutoRepeat(true);
+        setDetectableAutoRepeat(true);
     }
 
     void firesOnceOnRelease() {
@@ -269,13 +305,39 @@ private slots:
 
         QVERIFY(xdotool({"keydown", "ctrl+shift+space"}));
         if (autoRepeat) {
-            // X repeats the key as release and press pairs while it is held.
+            // With detectable auto-repeat X repeats the key as presses alone,
+            // with no release until it is let go.
             QTRY_VERIFY_WITH_TIMEOUT(counter_.presses >= 5, 20000);
-            QVERIFY(counter_.releases >= 4);
         } else {
             QTRY_VERIFY(counter_.presses >= 1);
             QVERIFY(settle()); // held while the marker goes by
         }
+        QCoreApplication::processEvents();
+        QCOMPARE(counter_.releases, 0);
+        QCOMPARE(fired_, 0);
+
+        QVERIFY(xdotool({"keyup", "ctrl+shift+space"}));
+        QTRY_COMPARE(fired_, 1);
+        QVERIFY(settle());
+        QCOMPARE(fired_, 1);
+    }
+
+    // A server without detectable auto-repeat sends a release with each
+    // repeated press; those releases are told from the key's letting go.
+    void holdingTheKeysFiresOnceWithoutDetectableAutoRepeat() {
+        QVERIFY(setAutoRepeat(true));
+        QVERIFY(setDetectableAutoRepeat(false));
+        const auto keys = platform::X11HotKeyService::create(
+            Log::general(log_), platform::X11HotKeyService::Repeats::toldByKeyState);
+        QCOMPARE(keys->registerHotKey({2, name, {}, ctrlShiftSpace}, [this] { ++fired_; }),
+                 HotKeyState::active());
+        // The counter sees each event before this service too.
+        qApp->removeNativeEventFilter(&counter_);
+        qApp->installNativeEventFilter(&counter_);
+
+        QVERIFY(xdotool({"keydown", "ctrl+shift+space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(counter_.presses >= 5, 20000);
+        QVERIFY(counter_.releases >= 4); // release and press pairs
         QCoreApplication::processEvents();
         QCOMPARE(fired_, 0);
 
@@ -283,6 +345,38 @@ private slots:
         QTRY_COMPARE(fired_, 1);
         QVERIFY(settle());
         QCOMPARE(fired_, 1);
+        QVERIFY(errors().isEmpty());
+    }
+
+    // X tells the focused window it lost the focus to the grab while the
+    // shortcut is down, though the focus stays; Qt would take it for a real
+    // loss after 100 ms. A window the focus really leaves is told so.
+    void aHeldShortcutLeavesTheFocusedWindowActive() {
+        QVERIFY(shortcuts_->setShortcut(name, ctrlShiftSpace));
+        PlainWindow window;
+        QVERIFY(showActive(window));
+
+        QVERIFY(xdotool({"keydown", "ctrl+shift+space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(counter_.presses >= 5, 20000); // held past Qt's 100 ms
+        QVERIFY(settle());
+        QVERIFY(window.isActive());
+        QVERIFY(xdotool({"keyup", "ctrl+shift+space"}));
+        QTRY_COMPARE(fired_, 1);
+        QVERIFY(settle());
+        QVERIFY(window.isActive());
+
+        // Another window takes the focus while the shortcut is down.
+        PlainWindow other;
+        other.setPosition(300, 300);
+        QVERIFY(showActive(other));
+        QVERIFY(showActive(window));
+        QVERIFY(xdotool({"keydown", "ctrl+shift+space"}));
+        QTRY_VERIFY(counter_.presses >= 7);
+        QVERIFY(xdotool({"windowfocus", "--sync", QString::number(other.winId())}));
+        QTRY_VERIFY(other.isActive());
+        QVERIFY(!window.isActive());
+        QVERIFY(xdotool({"keyup", "ctrl+shift+space"}));
+        QTRY_COMPARE(fired_, 2);
     }
 
     void clearingDropsTheGrab() {
