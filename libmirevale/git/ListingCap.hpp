@@ -21,7 +21,7 @@ namespace mirevale::git {
 // (bitbucket::ListingRun). Read into a document, a page takes a few times its
 // size while it is read, and only one large page of an account is read at a
 // time. So an account whose server sends pages of 32 MiB peaks at about 180 MiB
-// with one workspace and 350 MiB with six, and the application's copy of its
+// with one workspace and about 300 MiB with six, and the application's copy of its
 // answer comes on top.
 inline constexpr std::size_t MaxListingBytes = std::size_t(32) << 20;
 
