@@ -94,15 +94,11 @@ extern "C" char* getAccount(char* request) {
 }
 
 extern "C" char* getRepositories(char* request) {
-    return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
-        return lib.repositoriesHandler.Get(text);
-    });
+    return getRepositoriesUnlessStopped(request, nullptr, nullptr);
 }
 
 extern "C" char* getMergeRequests(char* request) {
-    return mirevale::answer(request, [](mirevale::Library& lib, std::string_view text) {
-        return lib.mergeRequestsHandler.Get(text);
-    });
+    return getMergeRequestsUnlessStopped(request, nullptr, nullptr);
 }
 
 extern "C" char* getRepositoriesUnlessStopped(char* request, MirevaleShouldStop shouldStop,

@@ -59,18 +59,15 @@ char* call(const HTTPMirevaleAPI::LibraryCalls::Call& function, QByteArray reque
     return function(request.data()); // data() of a QByteArray is NUL-terminated
 }
 
-// The library's list call that asks the caller's question, when there is one.
-using PlainListCall = char* (*)(char*);
-using StoppableListCall = char* (*)(char*, MirevaleShouldStop, void*);
-HTTPMirevaleAPI::LibraryCalls::ListCall libraryListCall(PlainListCall plain,
-                                                        StoppableListCall stoppable) {
-    return [plain, stoppable](char* request, const MirevaleAPI::ShouldStop& shouldStop) {
-        if (!shouldStop)
-            return plain(request);
-        const auto ask = [](void* context) {
+// The library's list call, asking the caller's question when there is one.
+HTTPMirevaleAPI::LibraryCalls::ListCall
+libraryListCall(char* (*stoppable)(char*, MirevaleShouldStop, void*)) {
+    return [stoppable](char* request, const MirevaleAPI::ShouldStop& shouldStop) {
+        const MirevaleShouldStop ask = [](void* context) {
             return (*static_cast<const MirevaleAPI::ShouldStop*>(context))() ? 1 : 0;
         };
-        return stoppable(request, ask, const_cast<void*>(static_cast<const void*>(&shouldStop)));
+        return stoppable(request, shouldStop ? ask : nullptr,
+                         const_cast<void*>(static_cast<const void*>(&shouldStop)));
     };
 }
 
@@ -117,9 +114,8 @@ Result<QList<Item>> listCall(const HTTPMirevaleAPI::LibraryCalls::ListCall& func
 } // namespace
 
 HTTPMirevaleAPI::LibraryCalls HTTPMirevaleAPI::libraryCalls() {
-    return LibraryCalls{&::getAccount,
-                        libraryListCall(&::getRepositories, &::getRepositoriesUnlessStopped),
-                        libraryListCall(&::getMergeRequests, &::getMergeRequestsUnlessStopped),
+    return LibraryCalls{&::getAccount, libraryListCall(&::getRepositoriesUnlessStopped),
+                        libraryListCall(&::getMergeRequestsUnlessStopped),
                         [](char* text) { std::free(text); }};
 }
 

@@ -60,7 +60,7 @@ public:
                 return read();
             std::lock_guard reading(run_->largePageReading_);
             if (run_->stopped())
-                return domain::Error("listing stopped");
+                return stoppedError();
             return read();
         }
 
@@ -82,7 +82,7 @@ public:
         std::unique_lock lock(mutex_);
         deadline_.wait(roomFreed_, lock, [&] { return stopped() || hasRoom(); });
         if (stopped())
-            return domain::Error("listing stopped");
+            return stoppedError();
         if (!hasRoom())
             return deadline_.error();
         if (pagesTaken_.fetch_add(1, std::memory_order_relaxed) >= pageLimit_)
@@ -107,6 +107,8 @@ public:
     bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
 private:
+    static domain::Error stoppedError() { return domain::Error("listing stopped"); }
+
     bool hasRoom() const {
         return inFlight_ == 0 || (inFlight_ + 1) * largestPage_ <= PagesInFlightBytes;
     }
