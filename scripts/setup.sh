@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
     libcurl4-openssl-dev zlib1g-dev nlohmann-json3-dev rapidjson-dev libicu-dev libgtest-dev libgmock-dev
     libcpp-httplib-dev python3 python3-graphql-core
-    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qtkeychain-qt6-dev libsystemd-dev
+    qt6-base-dev qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools qtkeychain-qt6-dev libsystemd-dev
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-layouts
     qml6-module-qtqml-workerscript qml6-module-qttest libqt6svg6

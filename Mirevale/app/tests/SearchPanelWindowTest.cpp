@@ -118,6 +118,30 @@ private slots:
         QCOMPARE(posted_, (QStringList{"appear", "disappear", "appear"}));
     }
 
+    // Qt hears a hidden window lose the focus and waits a while (100 ms)
+    // before it believes it, in case the focus comes back. Shown again within
+    // that while, on a server slow to hand it the focus, the panel must wait
+    // for that focus, not count the old one and lose it when the while ends.
+    void aShowRightAfterAHideWaitsForTheNewFocus() {
+        show();
+        FocusOutsSeen focusOuts(panel());
+        root_->searchPanelController().togglePanel();
+        QElapsedTimer sinceHidden;
+        sinceHidden.start();
+        while (focusOuts.count() == 0 && sinceHidden.elapsed() < 5'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY(focusOuts.count() > 0);
+        {
+            const ServerHold slowServer(300ms);
+            root_->searchPanelController().togglePanel();
+        }
+        QTRY_VERIFY(root_->searchPanelController().isShowing());
+        QTest::qWait(300);
+        QVERIFY(panel().isVisible());
+        QCOMPARE(posted_, (QStringList{"appear", "disappear", "appear"}));
+        QTRY_COMPARE(run("xdotool", {"getwindowfocus"}).trimmed(), windowId(panel()));
+    }
+
     void anotherWindowTakingTheFocusHidesIt() {
         show();
         QProcess other;

@@ -100,7 +100,9 @@ class ShortcutUnderLoadTest(unittest.TestCase):
         return [line for line in app.messages() if line in (SHOWN, HIDDEN)]
 
     def said(self):
-        return "one toggle per press; the presses: " + ", ".join(self.presses)
+        # The program's last words, for a toggle too many: what it heard and did.
+        return ("one toggle per press; the presses: " + ", ".join(self.presses) +
+                "\nthe end of the program's log:\n" + "\n".join(self.app.lines()[-80:]))
 
     def press(self, app, expected, hold):
         """One press of the shortcut, a tap or held past the repeat delay, and
@@ -122,6 +124,7 @@ class ShortcutUnderLoadTest(unittest.TestCase):
         tray = Tray()
         self.addCleanup(tray.close)
         app = App()
+        self.app = app
         self.addCleanup(app.close)
         tray.wait_for_item()
         app.wait_until_ready()

@@ -1,13 +1,18 @@
 #pragma once
 
 // Small helpers for tests that run against a real X server: X tools' output,
-// a window manager's close request, and the events another client sees.
+// a window manager's close request, the events another client sees, the
+// focus notices the application reads, and a server that answers late.
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
 #include <QtTest>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace mirevale::testing {
@@ -119,6 +124,62 @@ private:
 
     xcb_connection_t* connection_;
     QHash<xcb_window_t, QStringList> seen_;
+};
+
+// Counts the focus-out notices the application's own connection receives for
+// one window, as Qt reads them.
+class FocusOutsSeen final : public QAbstractNativeEventFilter {
+public:
+    explicit FocusOutsSeen(const QWindow& window)
+        : window_(xcb_window_t(window.winId())) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusOutsSeen() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    FocusOutsSeen(const FocusOutsSeen&) = delete;
+    FocusOutsSeen& operator=(const FocusOutsSeen&) = delete;
+
+    int count() const { return count_; }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_FOCUS_OUT &&
+            reinterpret_cast<const xcb_focus_out_event_t*>(event)->event == window_)
+            ++count_;
+        return false;
+    }
+
+private:
+    xcb_window_t window_;
+    int count_ = 0;
+};
+
+// Another client holds the X server for a while, from a thread of its own:
+// the application's requests wait, and a blocking one blocks it, until the
+// hold ends. As a busy machine's server that answers late.
+class ServerHold {
+public:
+    explicit ServerHold(std::chrono::milliseconds length) {
+        std::promise<void> held;
+        heldFuture_ = held.get_future();
+        thread_ = std::thread([length, held = std::move(held)]() mutable {
+            xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+            xcb_grab_server(connection);
+            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            held.set_value();
+            std::this_thread::sleep_for(length);
+            xcb_ungrab_server(connection);
+            xcb_flush(connection);
+            xcb_disconnect(connection);
+        });
+        heldFuture_.wait();
+    }
+    ~ServerHold() { thread_.join(); }
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
+
+private:
+    std::future<void> heldFuture_;
+    std::thread thread_;
 };
 
 } // namespace mirevale::testing

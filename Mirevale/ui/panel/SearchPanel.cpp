@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace mirevale::ui {
 namespace {
@@ -59,6 +60,7 @@ void SearchPanel::clearFocus() {
 
 void SearchPanel::showAndFocus() {
     emit aboutToShow();
+    forgetFocusLostWhileHidden();
     show();
     raise();
     requestActivate();
@@ -84,6 +86,17 @@ void SearchPanel::closeEvent(QCloseEvent* event) {
     event->ignore();
     hide();
     clearFocus();
+}
+
+// Qt believes a window the X server took the focus from only after a while
+// (100 ms), in case the focus comes back; until then a hidden panel still
+// counts as focused. Shown again within that while, it would count as key at
+// once, and lose it, and so hide, when the while ends before the server has
+// given it the focus anew. A hidden window has no focus: say so now.
+void SearchPanel::forgetFocusLostWhileHidden() {
+    if (!QQuickWindow::isVisible() && QGuiApplication::focusWindow() == this)
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            nullptr, Qt::ActiveWindowFocusReason);
 }
 
 // Qt reports the loss of focus only once the window system says so, after the

@@ -46,6 +46,7 @@ protected:
 
 private:
     void updateKey();
+    void forgetFocusLostWhileHidden();
 
     ContentFactory contentFactory_;
     std::unique_ptr<QQuickItem> content_;
