@@ -1,32 +1,23 @@
 #include "domain/SecretForms.hpp"
 
+#include "domain/Utf8.hpp"
+
+#include <charconv>
 #include <cstdint>
 
 namespace mirevale::domain {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The number written by `digits` hexadecimal digits at `at`, if they are there.
 std::optional<std::uint32_t> hexAt(std::string_view text, std::size_t at, std::size_t digits) {
     if (at + digits > text.size())
         return std::nullopt;
+    const char* const first = text.data() + at;
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-        const int digit = hexValue(text[at + i]);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
+    const auto [end, error] = std::from_chars(first, first + digits, value, 16);
+    if (error != std::errc() || end != first + digits)
+        return std::nullopt;
     return value;
 }
 
@@ -44,21 +35,11 @@ struct Character {
     std::uint32_t codePoint;
 };
 
+// A byte that is not UTF-8 stands for itself.
 Character characterAt(std::string_view secret, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(secret[at]);
-    std::size_t length = 1;
-    std::uint32_t codePoint = lead;
-    if (lead >= 0xF0)
-        length = 4, codePoint = lead & 0x07;
-    else if (lead >= 0xE0)
-        length = 3, codePoint = lead & 0x0F;
-    else if (lead >= 0xC0)
-        length = 2, codePoint = lead & 0x1F;
-    if (at + length > secret.size())
-        length = 1, codePoint = lead;
-    for (std::size_t i = 1; i < length; ++i)
-        codePoint = (codePoint << 6) | (static_cast<unsigned char>(secret[at + i]) & 0x3F);
-    return {secret.substr(at, length), codePoint};
+    const DecodedRune rune = decodeRune(secret, at);
+    return {secret.substr(at, rune.size),
+            rune.valid ? std::uint32_t(rune.rune) : static_cast<unsigned char>(secret[at])};
 }
 
 // The length of the backslashes that open an escape at `at`: one as JSON

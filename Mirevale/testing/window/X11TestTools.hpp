@@ -63,6 +63,12 @@ inline void sendCloseRequest(const QWindow& window) {
     xcb_flush(connection);
 }
 
+// A round trip: every event the server caused before it has arrived after it,
+// and every request before it has been carried out.
+inline void roundTrip(xcb_connection_t* connection) {
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 // What a second client of the X server sees of the top-level windows being
 // placed and mapped: for one window, its events in order as "create X,Y",
 // "configure X,Y", "map" and "unmap", with the place relative to the root.
@@ -73,7 +79,7 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
-        sync();
+        roundTrip(connection_);
     }
     ~TopLevelEvents() { xcb_disconnect(connection_); }
     TopLevelEvents(const TopLevelEvents&) = delete;
@@ -81,7 +87,7 @@ public:
 
     // Everything the server sent so far about the window.
     QStringList of(xcb_window_t window) {
-        sync();
+        roundTrip(connection_);
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             record(event);
             free(event);
@@ -90,11 +96,6 @@ public:
     }
 
 private:
-    // A round trip: every event caused before it has arrived after it.
-    void sync() {
-        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
     void record(const xcb_generic_event_t* event) {
         switch (event->response_type & ~0x80) {
         case XCB_CREATE_NOTIFY: {
@@ -164,7 +165,7 @@ public:
         thread_ = std::thread([length, held = std::move(held)]() mutable {
             xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
             xcb_grab_server(connection);
-            free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            roundTrip(connection);
             held.set_value();
             std::this_thread::sleep_for(length);
             xcb_ungrab_server(connection);
